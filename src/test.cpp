@@ -1,0 +1,26 @@
+#include <pthread.h>
+#include <stdio.h>
+
+extern "C" void *PrintHello(void *)
+{
+	pthread_t tid = pthread_self();
+
+	// pthread_t is 32 bits on some targets; %lld must get a long long.
+	printf("Hello World! thread id:  %lld\n", (long long)tid);
+	pthread_exit(nullptr);
+	return nullptr; // not every pthread_exit is declared noreturn
+}
+
+int main([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
+{
+	pthread_t myThread;
+	int rc = pthread_create(&myThread, nullptr, PrintHello, nullptr);
+	if (rc != 0) {
+		printf("ERROR; return code from pthread_create() is %d\n", rc);
+		return -1;
+	}
+
+	// End only this thread: the process lives on until the worker has
+	// printed and ended too, and then exits with status 0.
+	pthread_exit(nullptr);
+}

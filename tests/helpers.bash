@@ -1,0 +1,86 @@
+# Shared by the test files. HT_CONFIG names the file the build wrote; it
+# sets EMULATOR (what runs the target's programs, empty when native),
+# PROGRAM, HOOKS (LD_PRELOAD for the steering library, empty where there is
+# none), NL (the target's newline) and SANITIZED.
+source "$HT_CONFIG"
+export LC_ALL=C
+
+GREETING="^Hello World! thread id:  (0|-?[1-9][0-9]*)${NL}\$"
+
+hello() {
+	"${EMULATOR[@]}" "$PROGRAM" "$@"
+}
+
+# hooked ARG...: the program with the steering library preloaded; its
+# settings come from the environment (HT_HOOK_*).
+hooked() {
+	if [[ ${EMULATOR[0]:-} == *qemu* ]]; then
+		# qemu itself must not load the guest's library.
+		"${EMULATOR[@]}" -E "LD_PRELOAD=$HOOKS" "$PROGRAM" "$@"
+	else
+		LD_PRELOAD=$HOOKS "${EMULATOR[@]}" "$PROGRAM" "$@"
+	fi
+}
+
+needs_hooks() {
+	[[ -n $HOOKS ]] || skip "this target has no preload"
+	export HT_HOOK_LOG="$BATS_TEST_TMPDIR/hooks.log"
+	: >"$HT_HOOK_LOG"
+}
+
+# to_file|to_pipe CMD...: runs CMD with stdout into a file or a pipe and
+# stderr into a file; sets status, out and err to exactly what was written.
+to_file() {
+	status=0
+	"$@" >"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err" || status=$?
+	collect
+}
+
+to_pipe() {
+	"$@" 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
+	status=${PIPESTATUS[0]}
+	collect
+}
+
+collect() {
+	out=$(cat "$BATS_TEST_TMPDIR/out"; printf x)
+	out=${out%x}
+	err=$(cat "$BATS_TEST_TMPDIR/err"; printf x)
+	err=${err%x}
+	# Command substitution drops NUL bytes; make sure there were none.
+	[[ ${#out} -eq $(wc -c <"$BATS_TEST_TMPDIR/out") ]] ||
+		fail "stdout holds NUL bytes"
+}
+
+fail() {
+	printf '%s\n' "$*" >&2
+	return 1
+}
+
+show() {
+	printf 'status: %s\nstdout: %q\nstderr: %q\n' "$status" "$out" "$err" >&2
+}
+
+# The run printed exactly one greeting line and nothing else, and exited 0;
+# sets id to the printed number.
+assert_greeting() {
+	[[ $status -eq 0 && -z $err && $out =~ $GREETING ]] || {
+		show
+		fail "expected exactly one greeting line, no stderr, exit 0${1:+ ($1)}"
+	}
+	id=${BASH_REMATCH[1]}
+}
+
+# assert_refused CODE: the run printed exactly the error line, exit 255.
+assert_refused() {
+	local line="ERROR; return code from pthread_create() is $1$NL"
+	[[ $status -eq 255 && -z $err && $out == "$line" ]] || {
+		show
+		fail "expected exactly the error line with $1, no stderr, exit 255"
+	}
+}
+
+assert_logged() {
+	grep -qxF "$1" "$HT_HOOK_LOG" ||
+		fail "the steering library did not log '$1': $(cat "$HT_HOOK_LOG")"
+}

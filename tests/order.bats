@@ -1,0 +1,36 @@
+# Both orders of the two threads' ends, forced by the steering library,
+# and the identifier the greeting carries.
+
+setup() {
+	load helpers
+	needs_hooks
+}
+
+@test "the worker runs only after the main thread has ended: greeting whole, exit 0" {
+	export HT_HOOK_ORDER=worker-last
+	for sink in to_file to_pipe; do
+		: >"$HT_HOOK_LOG"
+		$sink hooked
+		assert_greeting "$sink"
+		assert_logged "worker started after the main thread ended"
+	done
+}
+
+@test "the main thread ends only after the worker has ended: greeting whole, exit 0" {
+	export HT_HOOK_ORDER=main-last
+	for sink in to_file to_pipe; do
+		: >"$HT_HOOK_LOG"
+		$sink hooked
+		assert_greeting "$sink"
+		assert_logged "main thread ended after the worker ended"
+	done
+}
+
+@test "the printed number is the identifier that creation stored" {
+	for order in "" worker-last main-last; do
+		: >"$HT_HOOK_LOG"
+		HT_HOOK_ORDER=$order to_pipe hooked
+		assert_greeting "order: ${order:-free}"
+		assert_logged "created $id"
+	done
+}

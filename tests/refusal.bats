@@ -1,0 +1,24 @@
+# When the worker cannot be created: the error line on stdout, exit 255.
+
+setup() {
+	load helpers
+}
+
+@test "a refused creation prints the library's code and exits 255" {
+	needs_hooks
+	# Linux's numbers; the program prints whatever the library returns.
+	for code in 11 1 22 12; do # EAGAIN EPERM EINVAL ENOMEM
+		: >"$HT_HOOK_LOG"
+		HT_HOOK_REFUSE=$code to_file hooked
+		assert_refused $code
+		assert_logged "refused"
+	done
+}
+
+@test "a creation refused for want of stack space prints EAGAIN and exits 255" {
+	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator needs the address space itself"
+	[[ -z $SANITIZED ]] || skip "the sanitizers need the address space themselves"
+	# A 1 GB default stack does not fit in 200 MB of address space.
+	to_pipe bash -c 'ulimit -s 1000000 && ulimit -v 200000 && exec "$@"' - "$PROGRAM"
+	assert_refused 11
+}
