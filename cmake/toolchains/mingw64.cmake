@@ -1,0 +1,21 @@
+# 64-bit Windows through MinGW-w64 with winpthreads, run under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Static, so that wine needs none of MinGW's DLLs on its path.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# A prefix of the build's own, quiet and without the add-on installers.
+set(CMAKE_CROSSCOMPILING_EMULATOR env
+	WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+	WINEDEBUG=-all
+	WINEDLLOVERRIDES=mscoree,mshtml=
+	/usr/lib/wine/wine64)
