@@ -5,6 +5,8 @@
 source "$HT_CONFIG"
 export LC_ALL=C
 
+# One greeting line without its final "\n", and the whole of a run's output.
+GREETING_LINE="^Hello World! thread id:  (0|-?[1-9][0-9]*)${NL%$'\n'}\$"
 GREETING="^Hello World! thread id:  (0|-?[1-9][0-9]*)${NL}\$"
 
 hello() {

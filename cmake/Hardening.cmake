@@ -1,0 +1,55 @@
+# harden(TARGET LANG): the hardening distributions build programs with, in
+# optimised builds of ELF targets. A protection the packager's own flags
+# (CFLAGS, CXXFLAGS, LDFLAGS) already set or turn off is left to them.
+
+include(CheckCompilerFlag)
+include(CheckPIESupported)
+check_pie_supported()
+
+function(harden target lang)
+	if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+		return()
+	endif()
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+	set(given "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${config}}")
+	set(given_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
+
+	set(compile "")
+	# The sanitizers check these accesses themselves, and better.
+	if(NOT given MATCHES "_FORTIFY_SOURCE" AND NOT HELLO_THREAD_SANITIZE)
+		list(APPEND compile -D_FORTIFY_SOURCE=2)
+	endif()
+	if(NOT given MATCHES "stack-protector")
+		list(APPEND compile -fstack-protector-strong)
+	endif()
+	check_compiler_flag(${lang} -fstack-clash-protection has_stack_clash)
+	if(has_stack_clash AND NOT given MATCHES "stack-clash-protection")
+		list(APPEND compile -fstack-clash-protection)
+	endif()
+	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$" AND NOT given MATCHES "cf-protection")
+		list(APPEND compile -fcf-protection)
+	endif()
+	# Leaves the switches readable in the binary, as distribution checkers
+	# read them; clang would record paths too, so only for gcc.
+	if(CMAKE_${lang}_COMPILER_ID STREQUAL "GNU")
+		list(APPEND compile -frecord-gcc-switches)
+	endif()
+
+	set(link "")
+	if(NOT given_link MATCHES "relro")
+		list(APPEND link LINKER:-z,relro)
+	endif()
+	if(NOT given_link MATCHES "z,(now|lazy)")
+		list(APPEND link LINKER:-z,now)
+	endif()
+	if(NOT given_link MATCHES "execstack")
+		list(APPEND link LINKER:-z,noexecstack)
+	endif()
+
+	set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+	target_compile_options(${target} PRIVATE "$<${optimised}:${compile}>")
+	target_link_options(${target} PRIVATE "$<${optimised}:${link}>")
+	if(NOT given MATCHES "no-pie" AND NOT given_link MATCHES "no-pie")
+		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+	endif()
+endfunction()

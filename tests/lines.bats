@@ -1,0 +1,79 @@
+# The greeting reaches stdout in one write(2), so that many instances
+# sharing one file or one pipe never tear each other's lines.
+
+setup() {
+	load helpers
+}
+
+native_only() {
+	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
+}
+
+# writes_to_stdout LOG: the strings that the traced process wrote to fd 1.
+writes_to_stdout() {
+	sed -n 's/^[0-9]* *write(1, "\(.*\)", [0-9]*) *= [0-9]*$/\1/p' "$1"
+}
+
+assert_one_write() {
+	local writes
+	writes=$(writes_to_stdout "$BATS_TEST_TMPDIR/trace")
+	[[ $(grep -c 'write(1,' "$BATS_TEST_TMPDIR/trace") -eq 1 &&
+		$writes =~ ^Hello\ World!\ thread\ id:\ \ [0-9]+\\n$ ]] ||
+		fail "expected one write of the whole greeting to $1, got: $(grep 'write(1,' "$BATS_TEST_TMPDIR/trace")"
+}
+
+traced() {
+	strace -f -qq -s 256 -e trace=write -o "$BATS_TEST_TMPDIR/trace" "$PROGRAM"
+}
+
+@test "the greeting is one write to a file, to a pipe and to a terminal" {
+	native_only
+	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
+	traced >"$BATS_TEST_TMPDIR/out"
+	assert_one_write "a file"
+
+	traced | cat >/dev/null
+	assert_one_write "a pipe"
+
+	local command
+	printf -v command '%q ' strace -f -qq -s 256 -e trace=write \
+		-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM"
+	script -qec "$command" /dev/null </dev/null >/dev/null
+	assert_one_write "a terminal"
+}
+
+# assert_whole_lines FILE COUNT: FILE holds COUNT greeting lines, each whole.
+assert_whole_lines() {
+	local lines line
+	mapfile -t lines <"$1"
+	[[ ${#lines[@]} -eq $2 ]] || fail "expected $2 lines, got ${#lines[@]}: $(cat "$1")"
+	for line in "${lines[@]}"; do
+		[[ $line =~ $GREETING_LINE ]] || fail "torn line: $(printf %q "$line")"
+	done
+	[[ $(tail -c1 "$1" | od -An -tx1) == ' 0a' ]] || fail "the last line is not whole"
+}
+
+# side_by_side N: starts N instances at once and waits for them all; any
+# status but 0, or anything on stderr, is reported on stderr.
+side_by_side() {
+	local pids=() pid
+	for _ in $(seq "$1"); do
+		hello &
+		pids+=($!)
+	done
+	for pid in "${pids[@]}"; do
+		wait "$pid" || echo "an instance exited with $?" >&2
+	done
+}
+
+@test "64 instances appending to one file each leave one whole line" {
+	side_by_side 64 >>"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err"
+	[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$(cat "$BATS_TEST_TMPDIR/err")"
+	assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
+}
+
+@test "64 instances writing into one pipe each leave one whole line" {
+	side_by_side 64 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
+	[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$(cat "$BATS_TEST_TMPDIR/err")"
+	assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
+}
