@@ -1,0 +1,25 @@
+# cpack -G DEB and cpack -G TGZ in the build tree.
+
+set(HELLO_THREAD_MAINTAINER "hello-thread developers <hello-thread@example.invalid>"
+	CACHE STRING "The Maintainer of the .deb")
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_PACKAGE_CONTACT ${HELLO_THREAD_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HELLO_THREAD_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DESCRIPTION "hello-thread starts one worker thread, which prints one greeting line with
+its own thread identifier and ends itself. The main thread ends at once
+with pthread_exit, and the process exits with status 0 once its last
+thread has ended.")
+
+# Debian wants manual pages gzipped; the install tree keeps them plain.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
+
+include(CPack)

@@ -1,0 +1,22 @@
+# The manual page, hello-thread(1).
+
+setup() {
+	load helpers
+}
+
+@test "the manual page formats without a single groff warning" {
+	run --separate-stderr groff -man -ww -z "$MANPAGE"
+	[[ $status -eq 0 && -z $stderr ]] || fail "groff: $stderr"
+}
+
+@test "man renders every section, with the greeting as the program prints it" {
+	run --separate-stderr env MANWIDTH=80 MANPAGER=cat man -l "$MANPAGE"
+	[[ $status -eq 0 && -z $stderr ]] || fail "man: $stderr"
+	for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+		grep -qx "$section" <<<"$output" || fail "no $section section"
+	done
+	grep -qF 'Hello World! thread id:  ' <<<"$output" || fail "no greeting"
+	grep -qF 'ERROR; return code from pthread_create() is N' <<<"$output" ||
+		fail "no error line"
+	grep -qE "^hello-thread $VERSION " <<<"$output" || fail "not version $VERSION"
+}

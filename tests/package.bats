@@ -1,0 +1,50 @@
+# The packages that cpack makes in the build tree.
+
+setup() {
+	load helpers
+	[[ $CROSSCOMPILING != TRUE && $FORMAT == ELF ]] ||
+		skip "packages are made for this machine's own builds"
+	cd "$BATS_TEST_TMPDIR"
+}
+
+@test "the .deb carries the program, its gzipped manual page and its control fields" {
+	"$CPACK" --config "$CPACK_CONFIG" -G DEB -B . >cpack.log ||
+		fail "cpack: $(cat cpack.log)"
+	deb=(*.deb)
+	[[ ${#deb[@]} -eq 1 ]] || fail "expected one .deb: ${deb[*]}"
+
+	contents=$(dpkg-deb -c "$deb")
+	for path in ./usr/bin/hello-thread ./usr/share/man/man1/hello-thread.1.gz \
+		./usr/share/doc/hello-thread/README.md; do
+		grep -qE " $path\$" <<<"$contents" || fail "no $path in: $contents"
+	done
+
+	[[ $(dpkg-deb -f "$deb" Package) == hello-thread ]] || fail "Package"
+	[[ $(dpkg-deb -f "$deb" Version) == "$VERSION" ]] || fail "Version"
+	[[ $(dpkg-deb -f "$deb" Architecture) == $(dpkg --print-architecture) ]] ||
+		fail "Architecture"
+	[[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "Maintainer"
+	[[ -n $(dpkg-deb -f "$deb" Description) ]] || fail "Description"
+	# Worked out from the binary: libc6 alone, and the sanitizers' runtimes
+	# in a sanitized build.
+	depends=$(dpkg-deb -f "$deb" Depends)
+	libc='libc6 \(>= [0-9.]+\)'
+	[[ $depends =~ ^$libc$ || ( -n $SANITIZED && $depends =~ (^|, )$libc(,|$) ) ]] ||
+		fail "Depends: $depends"
+
+	dpkg-deb -x "$deb" root
+	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
+	PROGRAM=root/usr/bin/hello-thread to_pipe hello
+	assert_greeting "the unpacked program"
+}
+
+@test "the tarball carries the program and its manual page" {
+	"$CPACK" --config "$CPACK_CONFIG" -G TGZ -B . >cpack.log ||
+		fail "cpack: $(cat cpack.log)"
+	tarball=(*.tar.gz)
+	[[ ${#tarball[@]} -eq 1 ]] || fail "expected one tarball: ${tarball[*]}"
+	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
+	[[ -f root/share/man/man1/hello-thread.1 ]] || fail "no manual page"
+	PROGRAM=root/bin/hello-thread to_pipe hello
+	assert_greeting "the unpacked program"
+}
