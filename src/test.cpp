@@ -5,7 +5,8 @@ extern "C" void *PrintHello(void *)
 {
 	pthread_t tid = pthread_self();
 
-	// pthread_t is 32 bits on some targets; %lld must get a long long.
+	// pthread_t is an integer or a pointer, 32 or 64 bits wide: %lld
+	// must be handed a long long.
 	printf("Hello World! thread id:  %lld\n", (long long)tid);
 	pthread_exit(nullptr);
 	return nullptr; // not every pthread_exit is declared noreturn
