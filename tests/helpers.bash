@@ -5,9 +5,11 @@
 source "$HT_CONFIG"
 export LC_ALL=C
 
-# One greeting line without its final "\n", and the whole of a run's output.
-GREETING_LINE="^Hello World! thread id:  (0|-?[1-9][0-9]*)${NL%$'\n'}\$"
-GREETING="^Hello World! thread id:  (0|-?[1-9][0-9]*)${NL}\$"
+# The greeting without its newline; one line of it as read from a file
+# (a CR kept where the target ends lines with CR LF); a run's whole output.
+GREETING_TEXT='Hello World! thread id:  (0|-?[1-9][0-9]*)'
+GREETING_LINE="^${GREETING_TEXT}${NL%$'\n'}\$"
+GREETING="^${GREETING_TEXT}${NL}\$"
 
 hello() {
 	"${EMULATOR[@]}" "$PROGRAM" "$@"

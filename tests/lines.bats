@@ -9,35 +9,29 @@ native_only() {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
 }
 
-# writes_to_stdout LOG: the strings that the traced process wrote to fd 1.
-writes_to_stdout() {
-	sed -n 's/^[0-9]* *write(1, "\(.*\)", [0-9]*) *= [0-9]*$/\1/p' "$1"
-}
-
+# assert_one_write SINK: the trace holds exactly one write to fd 1, and
+# that write is the whole greeting (strace shows the newline as \n).
 assert_one_write() {
 	local writes
-	writes=$(writes_to_stdout "$BATS_TEST_TMPDIR/trace")
-	[[ $(grep -c 'write(1,' "$BATS_TEST_TMPDIR/trace") -eq 1 &&
-		$writes =~ ^Hello\ World!\ thread\ id:\ \ [0-9]+\\n$ ]] ||
-		fail "expected one write of the whole greeting to $1, got: $(grep 'write(1,' "$BATS_TEST_TMPDIR/trace")"
-}
-
-traced() {
-	strace -f -qq -s 256 -e trace=write -o "$BATS_TEST_TMPDIR/trace" "$PROGRAM"
+	writes=$(grep 'write(1,' "$BATS_TEST_TMPDIR/trace" || true)
+	[[ $writes =~ ^[0-9]+\ +write\(1,\ \"${GREETING_TEXT}\\n\",\ [0-9]+\)\ +=\ [0-9]+$ ]] ||
+		fail "expected one write of the whole greeting to $1, got: $writes"
 }
 
 @test "the greeting is one write to a file, to a pipe and to a terminal" {
 	native_only
 	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
-	traced >"$BATS_TEST_TMPDIR/out"
+	local traced=(strace -f -qq -s 256 -e trace=write
+		-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM")
+
+	"${traced[@]}" >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a file"
 
-	traced | cat >/dev/null
+	"${traced[@]}" | cat >/dev/null
 	assert_one_write "a pipe"
 
 	local command
-	printf -v command '%q ' strace -f -qq -s 256 -e trace=write \
-		-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM"
+	printf -v command '%q ' "${traced[@]}"
 	script -qec "$command" /dev/null </dev/null >/dev/null
 	assert_one_write "a terminal"
 }
