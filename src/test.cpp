@@ -1,5 +1,8 @@
+#include <errno.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 extern "C" void *PrintHello(void *)
 {
@@ -8,6 +11,14 @@ extern "C" void *PrintHello(void *)
 	// pthread_t is an integer or a pointer, 32 or 64 bits wide: %lld
 	// must be handed a long long.
 	printf("Hello World! thread id:  %lld\n", (long long)tid);
+	// The flush at exit would come too late to change the status, so the
+	// greeting is flushed and checked here. Some C libraries report a
+	// failed write only through the error flag.
+	if (fflush(stdout) == EOF || ferror(stdout) != 0) {
+		(void)fprintf(stderr, "hello-thread: write error: %s\n",
+			strerror(errno));
+		exit(1);
+	}
 	pthread_exit(nullptr);
 	return nullptr; // not every pthread_exit is declared noreturn
 }

@@ -18,11 +18,11 @@ hello() {
 # hooked ARG...: the program with the steering library preloaded; its
 # settings come from the environment (HT_HOOK_*).
 hooked() {
-	if [[ ${EMULATOR[0]:-} == *qemu* ]]; then
+	if [[ " ${EMULATOR[*]} " == *" qemu-"* ]]; then
 		# qemu itself must not load the guest's library.
 		"${EMULATOR[@]}" -E "LD_PRELOAD=$HOOKS" "$PROGRAM" "$@"
 	else
-		LD_PRELOAD=$HOOKS "${EMULATOR[@]}" "$PROGRAM" "$@"
+		"${EMULATOR[@]}" env "LD_PRELOAD=$HOOKS" "$PROGRAM" "$@"
 	fi
 }
 
