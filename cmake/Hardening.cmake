@@ -1,6 +1,8 @@
 # harden(TARGET LANG): the hardening distributions build programs with, in
 # optimised builds of ELF targets. A protection the packager's own flags
 # (CFLAGS, CXXFLAGS, LDFLAGS) already set or turn off is left to them.
+# TARGET may be an object library: its link options and PIE then pass on
+# to the programs that link it.
 
 include(CheckCompilerFlag)
 include(CheckPIESupported)
@@ -48,8 +50,9 @@ function(harden target lang)
 
 	set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 	target_compile_options(${target} PRIVATE "$<${optimised}:${compile}>")
-	target_link_options(${target} PRIVATE "$<${optimised}:${link}>")
+	target_link_options(${target} PUBLIC "$<${optimised}:${link}>")
 	if(NOT given MATCHES "no-pie" AND NOT given_link MATCHES "no-pie")
-		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
+			INTERFACE_POSITION_INDEPENDENT_CODE ON)
 	endif()
 endfunction()

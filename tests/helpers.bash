@@ -1,7 +1,8 @@
 # Shared by the test files. HT_CONFIG names the file the build wrote; it
 # sets EMULATOR (what runs the target's programs, empty when native),
-# PROGRAM, HOOKS (LD_PRELOAD for the steering library, empty where there is
-# none), NL (the target's newline) and SANITIZED.
+# PROGRAM, STEER (how the threads are steered: preload, twin or none),
+# STEERED (the program run steered), HOOKS (what LD_PRELOAD takes), NL (the
+# target's newline), SANITIZED and more.
 source "$HT_CONFIG"
 export LC_ALL=C
 
@@ -15,20 +16,26 @@ hello() {
 	"${EMULATOR[@]}" "$PROGRAM" "$@"
 }
 
-# hooked ARG...: the program with the steering library preloaded; its
-# settings come from the environment (HT_HOOK_*).
-hooked() {
-	if [[ " ${EMULATOR[*]} " == *" qemu-"* ]]; then
-		# qemu itself must not load the guest's library.
-		"${EMULATOR[@]}" -E "LD_PRELOAD=$HOOKS" "$PROGRAM" "$@"
-	else
-		"${EMULATOR[@]}" env "LD_PRELOAD=$HOOKS" "$PROGRAM" "$@"
-	fi
+# steered ARG...: the program with the steering library, preloaded into
+# the shipped program or linked into its twin; its settings come from the
+# environment (HT_HOOK_*).
+steered() {
+	case $STEER in
+	preload)
+		if [[ " ${EMULATOR[*]} " == *" qemu-"* ]]; then
+			# qemu itself must not load the guest's library.
+			"${EMULATOR[@]}" -E "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
+		else
+			"${EMULATOR[@]}" env "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
+		fi
+		;;
+	twin) "${EMULATOR[@]}" "$STEERED" "$@" ;;
+	esac
 }
 
-needs_hooks() {
-	[[ -n $HOOKS ]] || skip "this target has no preload"
-	export HT_HOOK_LOG="$BATS_TEST_TMPDIR/hooks.log"
+needs_steering() {
+	[[ $STEER != none ]] || skip "this target can be steered neither by preload nor by a twin"
+	export HT_HOOK_LOG="$BATS_TEST_TMPDIR/steer.log"
 	: >"$HT_HOOK_LOG"
 }
 

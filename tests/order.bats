@@ -3,14 +3,14 @@
 
 setup() {
 	load helpers
-	needs_hooks
+	needs_steering
 }
 
 @test "the worker runs only after the main thread has ended: greeting whole, exit 0" {
 	export HT_HOOK_ORDER=worker-last
 	for sink in to_file to_pipe; do
 		: >"$HT_HOOK_LOG"
-		$sink hooked
+		$sink steered
 		assert_greeting "$sink"
 		assert_logged "worker started after the main thread ended"
 	done
@@ -20,7 +20,7 @@ setup() {
 	export HT_HOOK_ORDER=main-last
 	for sink in to_file to_pipe; do
 		: >"$HT_HOOK_LOG"
-		$sink hooked
+		$sink steered
 		assert_greeting "$sink"
 		assert_logged "main thread ended after the worker ended"
 	done
@@ -29,7 +29,7 @@ setup() {
 @test "the printed number is the identifier that creation stored" {
 	for order in "" worker-last main-last; do
 		: >"$HT_HOOK_LOG"
-		HT_HOOK_ORDER=$order to_pipe hooked
+		HT_HOOK_ORDER=$order to_pipe steered
 		assert_greeting "order: ${order:-free}"
 		assert_logged "created $id"
 	done

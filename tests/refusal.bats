@@ -5,11 +5,11 @@ setup() {
 }
 
 @test "a refused creation prints the library's code and exits 255" {
-	needs_hooks
+	needs_steering
 	# Linux's numbers; the program prints whatever the library returns.
 	for code in 11 1 22 12; do # EAGAIN EPERM EINVAL ENOMEM
 		: >"$HT_HOOK_LOG"
-		HT_HOOK_REFUSE=$code to_file hooked
+		HT_HOOK_REFUSE=$code to_file steered
 		assert_refused $code
 		assert_logged "refused"
 	done

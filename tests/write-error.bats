@@ -77,16 +77,16 @@ try_cases() {
 }
 
 @test "the same whichever thread ends last" {
-	needs_hooks
+	needs_steering
 	for order in worker-last main-last; do
-		HT_HOOK_ORDER=$order try_cases hooked
+		HT_HOOK_ORDER=$order try_cases steered
 	done
 }
 
 @test "a refused creation with stdout full still exits 255" {
-	needs_hooks
+	needs_steering
 	status=0
-	HT_HOOK_REFUSE=11 into_full hooked 2>"$BATS_TEST_TMPDIR/err" || status=$?
+	HT_HOOK_REFUSE=11 into_full steered 2>"$BATS_TEST_TMPDIR/err" || status=$?
 	[[ $status -eq 255 && ! -s $BATS_TEST_TMPDIR/err ]] ||
 		fail "status $status, stderr: $(cat "$BATS_TEST_TMPDIR/err")"
 }
