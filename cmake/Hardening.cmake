@@ -6,6 +6,7 @@
 
 include(CheckCompilerFlag)
 include(CheckPIESupported)
+include(CheckSourceCompiles)
 check_pie_supported()
 
 function(harden target lang)
@@ -17,8 +18,17 @@ function(harden target lang)
 	set(given_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 
 	set(compile "")
-	# The sanitizers check these accesses themselves, and better.
-	if(NOT given MATCHES "_FORTIFY_SOURCE" AND NOT HELLO_THREAD_SANITIZE)
+	# Only a C library that has fortified functions (glibc; not musl) is
+	# asked for them. The sanitizers check these accesses themselves.
+	set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
+	check_source_compiles(${lang} [[
+		#include <stdio.h>
+		#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL == 0
+		#error no fortified functions
+		#endif
+		int main(void) { return 0; }
+	]] libc_fortifies)
+	if(libc_fortifies AND NOT given MATCHES "_FORTIFY_SOURCE" AND NOT HELLO_THREAD_SANITIZE)
 		list(APPEND compile -D_FORTIFY_SOURCE=2)
 	endif()
 	if(NOT given MATCHES "stack-protector")

@@ -1,12 +1,13 @@
 # What the built program is made of: hardened as distributions build
-# programs, and needing nothing but libc at run time.
+# programs, and needing nothing but libc at run time, or nothing at all
+# when it is static.
 
 setup() {
 	load helpers
 	[[ $FORMAT == ELF ]] || skip "not an ELF program"
 	headers=$(readelf -hlW "$PROGRAM")
 	dynamic=$(readelf -dW "$PROGRAM")
-	symbols=$(readelf --dyn-syms -W "$PROGRAM")
+	symbols=$(readelf -sW "$PROGRAM")
 	switches=$(readelf -p .GCC.command.line "$PROGRAM" 2>/dev/null || true)
 }
 
@@ -23,10 +24,11 @@ has() {
 	has "$headers" 'GNU_STACK( +[^ ]+){5} +RW ' "stack not marked RW only"
 }
 
-@test "an optimised build has fortified calls and stack protection" {
+@test "an optimised build has stack protection, and fortified calls where libc has them" {
 	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
-	# glibc's headers fortify printf in C++ only for g++.
-	if [[ -z $SANITIZED && $COMPILER == GNU ]]; then
+	# glibc's headers fortify printf in C++ only for g++; musl has no
+	# fortified functions at all.
+	if [[ $FORTIFIED == 1 && -z $SANITIZED && $COMPILER == GNU ]]; then
 		has "$symbols" ' __printf_chk' "printf not fortified"
 	fi
 	has "$symbols" ' __stack_chk_fail' "no stack protector"
@@ -38,7 +40,8 @@ has() {
 	fi
 }
 
-@test "the program needs libc alone: no C++ runtime, libm or libgcc_s" {
+@test "a dynamic program needs libc alone: no C++ runtime, libm or libgcc_s" {
+	[[ $LINKAGE == dynamic ]] || skip "a static program"
 	[[ -z $SANITIZED ]] || skip "the sanitizers bring their runtimes"
 	# On ARM the stack protector's guard lives in glibc's dynamic loader,
 	# which is loaded in any case.
@@ -46,4 +49,19 @@ has() {
 		grep -vx '\[ld-linux[-a-z0-9_]*\.so\.[0-9]\]')
 	[[ $libraries =~ ^\[libc\.so\.[0-9]+\]$ ]] ||
 		fail "needs more than libc: $libraries"
+}
+
+@test "a static program has no loader and needs no library" {
+	[[ $LINKAGE == static ]] || skip "a dynamic program"
+	[[ ! $headers =~ INTERP ]] || fail "asks for a loader: $headers"
+	[[ ! $dynamic =~ NEEDED ]] || fail "needs a library: $dynamic"
+}
+
+@test "a static program runs in an empty root" {
+	[[ $LINKAGE == static ]] || skip "a dynamic program needs its loader and libc"
+	[[ $(id -u) -eq 0 ]] || skip "chroot needs root"
+	mkdir "$BATS_TEST_TMPDIR/root"
+	cp "$PROGRAM" "$BATS_TEST_TMPDIR/root/hello-thread"
+	to_pipe chroot "$BATS_TEST_TMPDIR/root" /hello-thread
+	assert_greeting "in an empty root"
 }

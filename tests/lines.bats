@@ -1,4 +1,4 @@
-# The greeting reaches stdout in one write(2), so that many instances
+# The greeting reaches stdout in one system call, so that many instances
 # sharing one file or one pipe never tear each other's lines.
 
 setup() {
@@ -9,19 +9,26 @@ native_only() {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
 }
 
-# assert_one_write SINK: the trace holds exactly one write to fd 1, and
-# that write is the whole greeting (strace shows the newline as \n).
+# assert_one_write SINK: the trace holds exactly one call that writes to
+# fd 1, and it writes the whole greeting: a write(2), or a writev(2) whose
+# strings joined make the greeting (musl writes so). strace shows the
+# newline as \n.
 assert_one_write() {
-	local writes
-	writes=$(grep 'write(1,' "$BATS_TEST_TMPDIR/trace" || true)
-	[[ $writes =~ ^[0-9]+\ +write\(1,\ \"${GREETING_TEXT}\\n\",\ [0-9]+\)\ +=\ [0-9]+$ ]] ||
-		fail "expected one write of the whole greeting to $1, got: $writes"
+	local calls text
+	calls=$(grep -E 'writev?\(1,' "$BATS_TEST_TMPDIR/trace" || true)
+	[[ -n $calls && $calls != *$'\n'* ]] ||
+		fail "expected one write to $1, got: $calls"
+	text=$(grep -oE '"[^"]*"' <<<"$calls" | tr -d '"\n')
+	[[ $text =~ ^${GREETING_TEXT}\\n$ ]] ||
+		fail "the write to $1 is not the whole greeting: $calls"
+	[[ $calls =~ \ =\ ([0-9]+)$ && ${BASH_REMATCH[1]} -eq $((${#text} - 1)) ]] ||
+		fail "the write to $1 was short: $calls"
 }
 
 @test "the greeting is one write to a file, to a pipe and to a terminal" {
 	native_only
 	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
-	local traced=(strace -f -qq -s 256 -e trace=write
+	local traced=(strace -f -qq -s 256 -e trace=write,writev
 		-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM")
 
 	"${traced[@]}" >"$BATS_TEST_TMPDIR/out"

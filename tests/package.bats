@@ -8,6 +8,8 @@ setup() {
 }
 
 @test "the .deb carries the program, its gzipped manual page and its control fields" {
+	[[ " $PACKAGES " == *" DEB "* ]] ||
+		skip "this build makes no .deb: the static build ships as a tarball"
 	"$CPACK" --config "$CPACK_CONFIG" -G DEB -B . >cpack.log ||
 		fail "cpack: $(cat cpack.log)"
 	deb=(*.deb)
@@ -38,13 +40,18 @@ setup() {
 	assert_greeting "the unpacked program"
 }
 
-@test "the tarball carries the program and its manual page" {
+@test "the tarball carries the program, its manual page and its README" {
 	"$CPACK" --config "$CPACK_CONFIG" -G TGZ -B . >cpack.log ||
 		fail "cpack: $(cat cpack.log)"
 	tarball=(*.tar.gz)
 	[[ ${#tarball[@]} -eq 1 ]] || fail "expected one tarball: ${tarball[*]}"
+	# A release tarball is named for its target.
+	[[ -z $TARBALL || $tarball == "$TARBALL" ]] ||
+		fail "expected $TARBALL, got $tarball"
 	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
-	[[ -f root/share/man/man1/hello-thread.1 ]] || fail "no manual page"
+	for path in share/man/man1/hello-thread.1 share/doc/hello-thread/README.md; do
+		[[ -f root/$path ]] || fail "no $path"
+	done
 	PROGRAM=root/bin/hello-thread to_pipe hello
 	assert_greeting "the unpacked program"
 }

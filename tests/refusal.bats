@@ -18,7 +18,7 @@ setup() {
 @test "a creation refused for want of stack space prints EAGAIN and exits 255" {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator needs the address space itself"
 	[[ -z $SANITIZED ]] || skip "the sanitizers need the address space themselves"
-	# A 1 GB default stack does not fit in 200 MB of address space.
-	to_pipe bash -c 'ulimit -s 1000000 && ulimit -v 200000 && exec "$@"' - "$PROGRAM"
+	# Limits the build found to leave no room for a thread's stack.
+	to_pipe bash -c "$REFUSING_LIMITS"' && exec "$@"' - "$PROGRAM"
 	assert_refused 11
 }

@@ -1,0 +1,31 @@
+# No memory errors, leaks or races, as valgrind's tools see them.
+
+setup() {
+	load helpers
+	[[ $CROSSCOMPILING != TRUE ]] ||
+		skip "valgrind checks this machine's own builds (on i686 it would need libc6-dbg:i386)"
+	[[ -z $SANITIZED ]] || skip "valgrind cannot run the sanitizers' runtimes"
+	[[ -n $VALGRIND ]] || fail "valgrind is not installed"
+}
+
+# check TOOL OPTION...: the tool finds nothing, and the run is the usual one.
+check() {
+	local tool=$1
+	shift
+	to_pipe "$VALGRIND" -q "--tool=$tool" --error-exitcode=99 "$@" "$PROGRAM"
+	assert_greeting "$tool"
+}
+
+@test "memcheck: no memory errors and no leaks" {
+	# The worker is never joined, by design; its thread-local storage is
+	# the one block the suppressions allow.
+	check memcheck --leak-check=full --errors-for-leak-kinds=all \
+		"--suppressions=$VALGRIND_SUPPRESSIONS"
+}
+
+@test "helgrind and drd: no races between the two threads" {
+	[[ $LINKAGE == dynamic ]] ||
+		skip "helgrind and drd preload their thread wrappers: a static program has no loader to take them"
+	check helgrind
+	check drd
+}
