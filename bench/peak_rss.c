@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * peak_rss RUNS COMMAND [ARG...]: runs COMMAND RUNS times with stdout on
  * /dev/null and prints the median of its peak resident set in KiB.

@@ -1,12 +1,21 @@
-/* The yardstick: the same five calls in plain C. */
+/* SPDX-License-Identifier: MIT */
+/* The yardstick: the same calls in plain C. */
+#include <errno.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 static void *PrintHello(void *unused)
 {
 	(void)unused;
 	pthread_t tid = pthread_self();
 	printf("Hello World! thread id:  %lld\n", (long long)tid);
+	if (fflush(stdout) == EOF || ferror(stdout) != 0) {
+		(void)fprintf(stderr, "hello-thread: write error: %s\n",
+			strerror(errno));
+		exit(1);
+	}
 	pthread_exit(NULL);
 }
 

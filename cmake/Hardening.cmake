@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # harden(TARGET LANG): the hardening distributions build programs with, in
 # optimised builds of ELF targets. A protection the packager's own flags
 # (CFLAGS, CXXFLAGS, LDFLAGS) already set or turn off is left to them.

@@ -1,14 +1,21 @@
-# cpack -G DEB and cpack -G TGZ in the build tree. The static build ships
-# as a release tarball named for its target; the .deb is the distribution's
-# dynamic build.
+# SPDX-License-Identifier: MIT
+# cpack -G DEB, -G RPM and -G TGZ in the build tree. The static build ships
+# as a release tarball named for its target; the .deb and the .rpm are the
+# distributions' dynamic build.
 
 set(HELLO_THREAD_MAINTAINER "hello-thread developers <hello-thread@example.invalid>"
-	CACHE STRING "The Maintainer of the .deb")
+	CACHE STRING "The Maintainer of the .deb and the Packager of the .rpm")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 set(CPACK_PACKAGE_CONTACT ${HELLO_THREAD_MAINTAINER})
+set(CPACK_PACKAGE_VENDOR "the hello-thread authors")
+set(CPACK_PACKAGE_DESCRIPTION "hello-thread starts one worker thread, which prints one greeting line with
+its own thread identifier and ends itself. The main thread ends at once
+with pthread_exit, and the process exits with status 0 once its last
+thread has ended.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -16,20 +23,30 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HELLO_THREAD_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGE_DESCRIPTION "hello-thread starts one worker thread, which prints one greeting line with
-its own thread identifier and ends itself. The main thread ends at once
-with pthread_exit, and the process exits with status 0 once its last
-thread has ended.")
+
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+	/usr/share/man /usr/share/man/man1 /usr/share/doc)
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${HELLO_THREAD_MAINTAINER}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
 
 if(HELLO_THREAD_STATIC)
 	set(package_generators TGZ)
 	set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${HELLO_THREAD_TARGET})
 else()
-	set(package_generators DEB TGZ)
+	set(package_generators DEB RPM TGZ)
 endif()
 set(CPACK_GENERATOR ${package_generators})
 
-# Debian wants manual pages gzipped; the install tree keeps them plain.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
+set(CPACK_HELLO_THREAD_SOURCE ${PROJECT_SOURCE_DIR})
+set(CPACK_HELLO_THREAD_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+set(CPACK_HELLO_THREAD_STRIP ${CMAKE_STRIP})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageConfig.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageTree.cmake)
 
 include(CPack)

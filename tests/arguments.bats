@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Arguments are accepted and ignored.
 
 setup() {

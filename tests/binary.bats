@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the built program is made of: hardened as distributions build
 # programs, and needing nothing but libc at run time, or nothing at all
 # when it is static.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the test files. HT_CONFIG names the file the build wrote; it
 # sets EMULATOR (what runs the target's programs, empty when native),
 # PROGRAM, STEER (how the threads are steered: preload, twin or none),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The greeting reaches stdout in one system call, so that many instances
 # sharing one file or one pipe never tear each other's lines.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manual page, hello-thread(1).
 
 setup() {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Both orders of the two threads' ends, forced by the steering library,
 # and the identifier the greeting carries.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A plain run: one greeting line on stdout, nothing else, exit 0.
 
 setup() {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The packages that cpack makes in the build tree.
 
 setup() {
@@ -36,11 +37,37 @@ setup() {
 
 	dpkg-deb -x "$deb" root
 	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
+	grep -qx 'License: MIT' root/usr/share/doc/hello-thread/copyright ||
+		fail "no MIT licence in the copyright file"
 	PROGRAM=root/usr/bin/hello-thread to_pipe hello
 	assert_greeting "the unpacked program"
 }
 
-@test "the tarball carries the program, its manual page and its README" {
+@test "the .rpm carries the program, its gzipped manual page and its licence" {
+	[[ " $PACKAGES " == *" RPM "* ]] ||
+		skip "this build makes no .rpm: the static build ships as a tarball"
+	"$CPACK" --config "$CPACK_CONFIG" -G RPM -B . >cpack.log ||
+		fail "cpack: $(cat cpack.log)"
+	rpm=(*.rpm)
+	[[ ${#rpm[@]} -eq 1 ]] || fail "expected one .rpm: ${rpm[*]}"
+	[[ $rpm == "hello-thread-$VERSION-1.$(uname -m).rpm" ]] || fail "named $rpm"
+
+	query() { rpm -qp --queryformat "%{$1}" "$rpm"; }
+	[[ $(query LICENSE) == MIT ]] || fail "License: $(query LICENSE)"
+	[[ $(query VERSION) == "$VERSION" ]] || fail "Version: $(query VERSION)"
+	[[ -n $(query PACKAGER) && $(query PACKAGER) != "(none)" ]] || fail "no Packager"
+
+	mkdir root
+	rpm2cpio "$rpm" | (cd root && cpio -idm --quiet) || fail "rpm2cpio | cpio"
+	for path in usr/share/doc/hello-thread/LICENSE usr/share/doc/hello-thread/README.md; do
+		[[ -f root/$path ]] || fail "no $path"
+	done
+	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
+	PROGRAM=root/usr/bin/hello-thread to_pipe hello
+	assert_greeting "the unpacked program"
+}
+
+@test "the tarball carries the program, its manual page, README and licence" {
 	"$CPACK" --config "$CPACK_CONFIG" -G TGZ -B . >cpack.log ||
 		fail "cpack: $(cat cpack.log)"
 	tarball=(*.tar.gz)
@@ -49,7 +76,8 @@ setup() {
 	[[ -z $TARBALL || $tarball == "$TARBALL" ]] ||
 		fail "expected $TARBALL, got $tarball"
 	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
-	for path in share/man/man1/hello-thread.1 share/doc/hello-thread/README.md; do
+	for path in share/man/man1/hello-thread.1 share/doc/hello-thread/README.md \
+		share/doc/hello-thread/LICENSE; do
 		[[ -f root/$path ]] || fail "no $path"
 	done
 	PROGRAM=root/bin/hello-thread to_pipe hello

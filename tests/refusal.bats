@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # When the worker cannot be created: the error line on stdout, exit 255.
 
 setup() {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # No memory errors, leaks or races, as valgrind's tools see them.
 
 setup() {

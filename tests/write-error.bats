@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A greeting that cannot be written: one diagnostic on stderr and exit 1,
 # whichever thread ends last. Into a pipe with no reader the program dies
 # of SIGPIPE, as any filter does, unless SIGPIPE is ignored.

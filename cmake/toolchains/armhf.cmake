@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit ARM, hard float, run under qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(cross_triple arm-linux-gnueabihf)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # clang with LLVM's C++ library, on this machine.
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86, where pthread_t is 32 bits wide; this machine's kernel runs it.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(cross_triple i686-linux-gnu)

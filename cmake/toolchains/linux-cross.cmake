@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the Linux cross toolchains: set cross_triple (a Debian cross
 # compiler's prefix) and, for a target this machine cannot run, cross_qemu.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # x86-64 Linux against musl, linked static-pie: no loader and no library at
 # run time. musl-gcc's specs would link a static-pie with the start file of
 # a dynamic program, so the headers and the link line are spelled out here.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit IBM Z, big-endian, run under qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(cross_triple s390x-linux-gnu)

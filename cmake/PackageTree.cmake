@@ -1,0 +1,36 @@
+# SPDX-License-Identifier: MIT
+# Run by cpack on its staging tree, for each package: shapes the tree as
+# the package's distribution asks. The install tree keeps it plain.
+set(tree "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(doc "${tree}/${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/${CPACK_PACKAGE_NAME}")
+
+# gzip -9n: best compression, and no name or time stamp inside.
+function(compress file)
+	execute_process(COMMAND gzip -9n "${file}" COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+	file(GLOB_RECURSE pages "${tree}/*")
+	list(FILTER pages INCLUDE REGEX "/man/man[1-9]/[^/]+\\.[1-9]$")
+	foreach(page IN LISTS pages)
+		compress("${page}")
+	endforeach()
+endif()
+
+# Stripped as Debian's own packaging strips, and of the switches the build
+# tree's program records for its tests.
+file(GLOB programs "${tree}/${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
+foreach(program IN LISTS programs)
+	execute_process(COMMAND ${CPACK_HELLO_THREAD_STRIP} --remove-section=.comment
+		--remove-section=.note --remove-section=.GCC.command.line "${program}"
+		COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+# The licence in the form Debian reads, and the changelog a native package
+# carries.
+if(CPACK_GENERATOR STREQUAL "DEB")
+	file(REMOVE "${doc}/LICENSE")
+	file(COPY_FILE "${CPACK_HELLO_THREAD_PACKAGING}/copyright" "${doc}/copyright")
+	file(COPY_FILE "${CPACK_HELLO_THREAD_PACKAGING}/changelog" "${doc}/changelog")
+	compress("${doc}/changelog")
+endif()
