@@ -31,6 +31,8 @@ has() {
 	# fortified functions at all.
 	if [[ $FORTIFIED == 1 && -z $SANITIZED && $COMPILER == GNU ]]; then
 		has "$symbols" ' __printf_chk' "printf not fortified"
+	elif [[ $FORTIFIED != 1 ]]; then
+		echo "# this C library has no _FORTIFY_SOURCE" >&3
 	fi
 	has "$symbols" ' __stack_chk_fail' "no stack protector"
 	[[ -n $switches ]] || skip "the compiler records no switches"
@@ -38,6 +40,8 @@ has() {
 	has "$switches" '-fstack-clash-protection' "not built with -fstack-clash-protection"
 	if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
 		has "$switches" '-fcf-protection' "not built with -fcf-protection"
+	else
+		echo "# $PROCESSOR lacks -fcf-protection, which only x86 has" >&3
 	fi
 }
 

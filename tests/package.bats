@@ -76,6 +76,10 @@ setup() {
 	[[ -z $TARBALL || $tarball == "$TARBALL" ]] ||
 		fail "expected $TARBALL, got $tarball"
 	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
+	if [[ $LINKAGE == static ]]; then
+		! readelf -lW root/bin/hello-thread | grep -q INTERP ||
+			fail "the tarball's program is not static"
+	fi
 	for path in share/man/man1/hello-thread.1 share/doc/hello-thread/README.md \
 		share/doc/hello-thread/LICENSE; do
 		[[ -f root/$path ]] || fail "no $path"
