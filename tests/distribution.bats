@@ -7,23 +7,16 @@ setup() {
 	cd "$BATS_TEST_TMPDIR"
 }
 
-# package GENERATOR: makes the package in this directory; sets file.
-package() {
-	"$CPACK" --config "$CPACK_CONFIG" -G "$1" -B . >cpack.log 2>&1 ||
-		fail "cpack: $(cat cpack.log)"
-	file=$(ls ./*."${1,,}")
-}
-
 @test "lintian finds not a single tag in the .deb, pedantic and informational included" {
-	package DEB
+	make_package DEB deb
 	# Tags go to stdout; stderr has only lintian's own remarks (on root).
-	run --separate-stderr lintian --pedantic -I -E "$file"
+	run --separate-stderr lintian --pedantic -I -E "$made"
 	[[ $status -eq 0 && -z $output ]] || fail "lintian: $output $stderr"
 }
 
 @test "rpmlint finds no error or warning in the .rpm but the missing signature and URL" {
-	package RPM
-	run --separate-stderr rpmlint -c "$RPMLINT_CONFIG" "$file"
+	make_package RPM rpm
+	run --separate-stderr rpmlint -c "$RPMLINT_CONFIG" "$made"
 	local findings
 	findings=$(grep -E ': [EW]: ' <<<"$output" | grep -vE ': (E: no-signature|W: no-url-tag)$' || true)
 	[[ -z $findings ]] || fail "rpmlint: $findings"

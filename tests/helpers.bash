@@ -96,3 +96,16 @@ assert_logged() {
 	grep -qxF "$1" "$HT_HOOK_LOG" ||
 		fail "the steering library did not log '$1': $(cat "$HT_HOOK_LOG")"
 }
+
+# make_package GENERATOR SUFFIX: cpack makes this build's package of that
+# kind in the current directory; sets made to its one file.
+make_package() {
+	[[ " $PACKAGES " == *" $1 "* ]] ||
+		skip "this build makes no $1 package: the static build ships as a tarball"
+	"$CPACK" --config "$CPACK_CONFIG" -G "$1" -B . >cpack.log 2>&1 ||
+		fail "cpack: $(cat cpack.log)"
+	local files=(*."$2")
+	[[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one .$2: ${files[*]}"
+	made=${files[0]}
+}
+

@@ -9,12 +9,8 @@ setup() {
 }
 
 @test "the .deb carries the program, its gzipped manual page and its control fields" {
-	[[ " $PACKAGES " == *" DEB "* ]] ||
-		skip "this build makes no .deb: the static build ships as a tarball"
-	"$CPACK" --config "$CPACK_CONFIG" -G DEB -B . >cpack.log ||
-		fail "cpack: $(cat cpack.log)"
-	deb=(*.deb)
-	[[ ${#deb[@]} -eq 1 ]] || fail "expected one .deb: ${deb[*]}"
+	make_package DEB deb
+	deb=$made
 
 	contents=$(dpkg-deb -c "$deb")
 	for path in ./usr/bin/hello-thread ./usr/share/man/man1/hello-thread.1.gz \
@@ -44,12 +40,8 @@ setup() {
 }
 
 @test "the .rpm carries the program, its gzipped manual page and its licence" {
-	[[ " $PACKAGES " == *" RPM "* ]] ||
-		skip "this build makes no .rpm: the static build ships as a tarball"
-	"$CPACK" --config "$CPACK_CONFIG" -G RPM -B . >cpack.log ||
-		fail "cpack: $(cat cpack.log)"
-	rpm=(*.rpm)
-	[[ ${#rpm[@]} -eq 1 ]] || fail "expected one .rpm: ${rpm[*]}"
+	make_package RPM rpm
+	rpm=$made
 	[[ $rpm == "hello-thread-$VERSION-1.$(uname -m).rpm" ]] || fail "named $rpm"
 
 	query() { rpm -qp --queryformat "%{$1}" "$rpm"; }
@@ -68,10 +60,8 @@ setup() {
 }
 
 @test "the tarball carries the program, its manual page, README and licence" {
-	"$CPACK" --config "$CPACK_CONFIG" -G TGZ -B . >cpack.log ||
-		fail "cpack: $(cat cpack.log)"
-	tarball=(*.tar.gz)
-	[[ ${#tarball[@]} -eq 1 ]] || fail "expected one tarball: ${tarball[*]}"
+	make_package TGZ tar.gz
+	tarball=$made
 	# A release tarball is named for its target.
 	[[ -z $TARBALL || $tarball == "$TARBALL" ]] ||
 		fail "expected $TARBALL, got $tarball"
