@@ -34,3 +34,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 	file(COPY_FILE "${CPACK_HELLO_THREAD_PACKAGING}/changelog" "${doc}/changelog")
 	compress("${doc}/changelog")
 endif()
+
+# Every file as old as the source: rpmbuild only clamps what is newer than
+# SOURCE_DATE_EPOCH, and a file older than it would carry its own time.
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${tree}/*")
+execute_process(COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} ${staged}
+	COMMAND_ERROR_IS_FATAL ANY)
+

@@ -23,32 +23,40 @@ setup() {
 	grep -q '1 packages and 0 specfiles checked' <<<"$output" || fail "rpmlint: $output"
 }
 
-# build_in TREE: copies the source, with its git history, to TREE/source
-# and builds its packages there, with nothing set for reproducibility.
+# build_in TREE [TAR-OPTION...]: copies the source to TREE/source, with its
+# git history unless told otherwise, and builds its packages there, with
+# nothing set for reproducibility.
 build_in() {
-	mkdir -p "$1/source" "$1/packages"
-	tar -C "$SOURCE_DIR" --exclude=./build -cf - . | tar -C "$1/source" -xf -
+	local tree=$1
+	shift
+	mkdir -p "$tree/source" "$tree/packages"
+	tar -C "$SOURCE_DIR" --exclude=./build "$@" -cf - . | tar -C "$tree/source" -xf -
 	(
 		unset SOURCE_DATE_EPOCH
-		cmake -S "$1/source" -B "$1/build" -DBUILD_TESTING=OFF
-		cmake --build "$1/build"
-		cd "$1/packages" && cpack --config "$1/build/CPackConfig.cmake" -B .
-	) >"$1.log" 2>&1 || fail "the build in $1 failed: $(cat "$1.log")"
+		cmake -S "$tree/source" -B "$tree/build" -DBUILD_TESTING=OFF
+		cmake --build "$tree/build"
+		cd "$tree/packages" && cpack --config "$tree/build/CPackConfig.cmake" -B .
+	) >"$tree.log" 2>&1 || fail "the build in $tree failed: $(cat "$tree.log")"
 }
 
+# Built from git the packages take the last commit's date; from a source
+# tree without git, the date the changelog keeps.
 @test "two builds of one commit, in two trees at two times, give byte-identical packages" {
-	local first=$BATS_TEST_TMPDIR/first
-	local second=$BATS_TEST_TMPDIR/second/at/another/depth
-	build_in "$first"
-	sleep 1
-	build_in "$second"
-	local made=0
-	for package in "$first"/packages/*.{deb,rpm,tar.gz}; do
-		local twin=$second/packages/${package##*/}
-		[[ -f $twin ]] || fail "the second build made no ${package##*/}"
-		cmp -s "$package" "$twin" ||
-			fail "${package##*/} differs: $(diffoscope --text - "$package" "$twin" | head -100)"
-		made=$((made + 1))
+	for source in git:"" tarball:--exclude=./.git; do
+		local name=${source%%:*} options=(${source#*:})
+		local first=$BATS_TEST_TMPDIR/$name/first
+		local second=$BATS_TEST_TMPDIR/$name/second/at/another/depth
+		build_in "$first" "${options[@]}"
+		sleep 1
+		build_in "$second" "${options[@]}"
+		local made=0
+		for package in "$first"/packages/*.{deb,rpm,tar.gz}; do
+			local twin=$second/packages/${package##*/}
+			[[ -f $twin ]] || fail "$name: the second build made no ${package##*/}"
+			cmp -s "$package" "$twin" ||
+				fail "$name: ${package##*/} differs: $(diffoscope --text - "$package" "$twin" | head -100)"
+			made=$((made + 1))
+		done
+		[[ $made -eq 3 ]] || fail "$name: expected a .deb, an .rpm and a tarball, got $made"
 	done
-	[[ $made -eq 3 ]] || fail "expected a .deb, an .rpm and a tarball, got $made"
 }
