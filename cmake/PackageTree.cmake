@@ -17,11 +17,11 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
 	endforeach()
 endif()
 
-# Stripped as Debian's own packaging strips, and of the switches the build
-# tree's program records for its tests.
+# Stripped of symbols and of what Debian's own packaging strips, and of the
+# switches the build tree's program records for its tests.
 file(GLOB programs "${tree}/${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
 foreach(program IN LISTS programs)
-	execute_process(COMMAND ${CPACK_HELLO_THREAD_STRIP} --remove-section=.comment
+	execute_process(COMMAND ${CPACK_HELLO_THREAD_STRIP} --strip-all --remove-section=.comment
 		--remove-section=.note --remove-section=.GCC.command.line "${program}"
 		COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

@@ -16,7 +16,6 @@ its own thread identifier and ends itself. The main thread ends at once
 with pthread_exit, and the process exits with status 0 once its last
 thread has ended.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HELLO_THREAD_MAINTAINER})

@@ -39,24 +39,31 @@ build_in() {
 	) >"$tree.log" 2>&1 || fail "the build in $tree failed: $(cat "$tree.log")"
 }
 
+# assert_reproducible NAME [TAR-OPTION...]: the source built twice, in two
+# trees at different depths and a second apart, gives the same .deb, .rpm
+# and tarball, byte for byte.
+assert_reproducible() {
+	local name=$1
+	shift
+	local first=$BATS_TEST_TMPDIR/$name/first
+	local second=$BATS_TEST_TMPDIR/$name/second/at/another/depth
+	build_in "$first" "$@"
+	sleep 1
+	build_in "$second" "$@"
+	local made=0
+	for package in "$first"/packages/*.{deb,rpm,tar.gz}; do
+		local twin=$second/packages/${package##*/}
+		[[ -f $twin ]] || fail "$name: the second build made no ${package##*/}"
+		cmp -s "$package" "$twin" ||
+			fail "$name: ${package##*/} differs: $(diffoscope --text - "$package" "$twin" | head -100)"
+		made=$((made + 1))
+	done
+	[[ $made -eq 3 ]] || fail "$name: expected a .deb, an .rpm and a tarball, got $made"
+}
+
 # Built from git the packages take the last commit's date; from a source
 # tree without git, the date the changelog keeps.
 @test "two builds of one commit, in two trees at two times, give byte-identical packages" {
-	for source in git:"" tarball:--exclude=./.git; do
-		local name=${source%%:*} options=(${source#*:})
-		local first=$BATS_TEST_TMPDIR/$name/first
-		local second=$BATS_TEST_TMPDIR/$name/second/at/another/depth
-		build_in "$first" "${options[@]}"
-		sleep 1
-		build_in "$second" "${options[@]}"
-		local made=0
-		for package in "$first"/packages/*.{deb,rpm,tar.gz}; do
-			local twin=$second/packages/${package##*/}
-			[[ -f $twin ]] || fail "$name: the second build made no ${package##*/}"
-			cmp -s "$package" "$twin" ||
-				fail "$name: ${package##*/} differs: $(diffoscope --text - "$package" "$twin" | head -100)"
-			made=$((made + 1))
-		done
-		[[ $made -eq 3 ]] || fail "$name: expected a .deb, an .rpm and a tarball, got $made"
-	done
+	assert_reproducible git
+	assert_reproducible tarball --exclude=./.git
 }

@@ -55,13 +55,19 @@ to_pipe() {
 }
 
 collect() {
-	out=$(cat "$BATS_TEST_TMPDIR/out"; printf x)
-	out=${out%x}
-	err=$(cat "$BATS_TEST_TMPDIR/err"; printf x)
-	err=${err%x}
+	read_exactly out "$BATS_TEST_TMPDIR/out"
+	read_exactly err "$BATS_TEST_TMPDIR/err"
 	# Command substitution drops NUL bytes; make sure there were none.
 	[[ ${#out} -eq $(wc -c <"$BATS_TEST_TMPDIR/out") ]] ||
 		fail "stdout holds NUL bytes"
+}
+
+# read_exactly VAR FILE: VAR gets FILE's text with its trailing newlines,
+# which a plain command substitution would drop.
+read_exactly() {
+	local text
+	text=$(cat "$2"; printf x)
+	printf -v "$1" %s "${text%x}"
 }
 
 fail() {

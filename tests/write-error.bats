@@ -58,8 +58,7 @@ try_cases() {
 		read -r sink sigpipe expected text <<<"$row"
 		status=0
 		with_sigpipe "$sigpipe" "$sink" "$@" 2>"$BATS_TEST_TMPDIR/err" || status=$?
-		err=$(cat "$BATS_TEST_TMPDIR/err"; printf x)
-		err=${err%x}
+		read_exactly err "$BATS_TEST_TMPDIR/err"
 		case $text in
 		-) want="" ;;
 		\*) want="hello-thread: write error: ?*$NL" ;;

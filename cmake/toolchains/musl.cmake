@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # x86-64 Linux against musl, linked static-pie: no loader and no library at
-# run time. musl-gcc's specs would link a static-pie with the start file of
-# a dynamic program, so the headers and the link line are spelled out here.
+# run time. Debian's musl-gcc wrapper would link a static-pie with the start
+# file of a dynamic program, so the headers and the link line are spelled
+# out here.
 set(musl_lib /usr/lib/x86_64-linux-musl)
 
 # A program with no loader: the tests steer it through a twin, and it
