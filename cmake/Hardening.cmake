@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # harden(TARGET LANG): the hardening distributions build programs with, in
-# optimised builds of ELF targets. A protection the packager's own flags
-# (CFLAGS, CXXFLAGS, LDFLAGS) already set or turn off is left to them.
+# optimised builds of ELF and Windows (PE) targets. A protection the
+# packager's own flags (CFLAGS, CXXFLAGS, LDFLAGS) already set or turn off
+# is left to them.
 # TARGET may be an object library: its link options and PIE then pass on
 # to the programs that link it.
 
@@ -11,7 +12,11 @@ include(CheckSourceCompiles)
 check_pie_supported()
 
 function(harden target lang)
-	if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+		set(format ELF)
+	elseif(WIN32 OR CYGWIN)
+		set(format PE)
+	else()
 		return()
 	endif()
 	string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
@@ -19,12 +24,13 @@ function(harden target lang)
 	set(given_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 
 	set(compile "")
-	# Only a C library that has fortified functions (glibc; not musl) is
-	# asked for them. The sanitizers check these accesses themselves.
+	# Only a C library that has fortified functions for this language is
+	# asked for them: glibc and MinGW-w64 have; musl has none, and Cygwin's
+	# newlib none for C++. The sanitizers check these accesses themselves.
 	set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
 	check_source_compiles(${lang} [[
 		#include <stdio.h>
-		#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL == 0
+		#if !(__USE_FORTIFY_LEVEL > 0 || __SSP_FORTIFY_LEVEL > 0 || __MINGW_FORTIFY_LEVEL > 0)
 		#error no fortified functions
 		#endif
 		int main(void) { return 0; }
@@ -35,6 +41,25 @@ function(harden target lang)
 	if(NOT given MATCHES "stack-protector")
 		list(APPEND compile -fstack-protector-strong)
 	endif()
+	set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+	if(format STREQUAL "PE")
+		# ASLR, with the whole 64-bit address space to choose from, and DEP.
+		# MinGW's driver links the stack protector's library only when it
+		# sees the flag.
+		set(link "")
+		if(compile MATCHES "stack-protector")
+			list(APPEND link -fstack-protector-strong)
+		endif()
+		foreach(flag IN ITEMS dynamicbase high-entropy-va nxcompat)
+			if(NOT given_link MATCHES "${flag}")
+				list(APPEND link LINKER:--${flag})
+			endif()
+		endforeach()
+		target_compile_options(${target} PRIVATE "$<${optimised}:${compile}>")
+		target_link_options(${target} PUBLIC "$<${optimised}:${link}>")
+		return()
+	endif()
+
 	check_compiler_flag(${lang} -fstack-clash-protection has_stack_clash)
 	if(has_stack_clash AND NOT given MATCHES "stack-clash-protection")
 		list(APPEND compile -fstack-clash-protection)
@@ -59,7 +84,6 @@ function(harden target lang)
 		list(APPEND link LINKER:-z,noexecstack)
 	endif()
 
-	set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 	target_compile_options(${target} PRIVATE "$<${optimised}:${compile}>")
 	target_link_options(${target} PUBLIC "$<${optimised}:${link}>")
 	if(NOT given MATCHES "no-pie" AND NOT given_link MATCHES "no-pie")

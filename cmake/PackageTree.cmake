@@ -19,7 +19,7 @@ endif()
 
 # Stripped of symbols and of what Debian's own packaging strips, and of the
 # switches the build tree's program records for its tests.
-file(GLOB programs "${tree}/${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
+file(GLOB programs "${tree}/${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_HELLO_THREAD_BINDIR}/hello-thread*")
 foreach(program IN LISTS programs)
 	execute_process(COMMAND ${CPACK_HELLO_THREAD_STRIP} --strip-all --remove-section=.comment
 		--remove-section=.note --remove-section=.GCC.command.line "${program}"
@@ -31,7 +31,11 @@ endforeach()
 if(CPACK_GENERATOR STREQUAL "DEB")
 	file(REMOVE "${doc}/LICENSE")
 	file(COPY_FILE "${CPACK_HELLO_THREAD_PACKAGING}/copyright" "${doc}/copyright")
-	file(COPY_FILE "${CPACK_HELLO_THREAD_PACKAGING}/changelog" "${doc}/changelog")
+	# Signed by the maintainer the control file names.
+	file(READ "${CPACK_HELLO_THREAD_PACKAGING}/changelog" changelog)
+	string(REGEX REPLACE "\n -- [^\n]*>  " "\n -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  "
+		changelog "${changelog}")
+	file(WRITE "${doc}/changelog" "${changelog}")
 	compress("${doc}/changelog")
 endif()
 

@@ -1,15 +1,33 @@
 # SPDX-License-Identifier: MIT
 # What the built program is made of: hardened as distributions build
-# programs, and needing nothing but libc at run time, or nothing at all
-# when it is static.
+# programs, and needing nothing but its C runtime at run time, or nothing
+# at all when it is static. ELF is read with readelf, Windows' PE with the
+# toolchain's objdump.
 
 setup() {
 	load helpers
+	case $FORMAT in
+	ELF)
+		headers=$(readelf -hlW "$PROGRAM")
+		dynamic=$(readelf -dW "$PROGRAM")
+		symbols=$(readelf -sW "$PROGRAM")
+		switches=$(readelf -p .GCC.command.line "$PROGRAM" 2>/dev/null || true)
+		;;
+	PE)
+		private=$("$OBJDUMP" -p "$PROGRAM")
+		sections=$("$OBJDUMP" -h "$PROGRAM")
+		symbols=$("$OBJDUMP" -t "$PROGRAM")
+		;;
+	*) skip "neither an ELF nor a PE program" ;;
+	esac
+}
+
+elf_only() {
 	[[ $FORMAT == ELF ]] || skip "not an ELF program"
-	headers=$(readelf -hlW "$PROGRAM")
-	dynamic=$(readelf -dW "$PROGRAM")
-	symbols=$(readelf -sW "$PROGRAM")
-	switches=$(readelf -p .GCC.command.line "$PROGRAM" 2>/dev/null || true)
+}
+
+pe_only() {
+	[[ $FORMAT == PE ]] || skip "not a Windows program"
 }
 
 has() {
@@ -17,6 +35,7 @@ has() {
 }
 
 @test "an optimised build is PIE, full RELRO, with a non-executable stack" {
+	elf_only
 	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
 	has "$headers" 'Type: +DYN' "not position-independent"
 	has "$dynamic" 'FLAGS_1\).*PIE' "not marked PIE"
@@ -28,14 +47,20 @@ has() {
 @test "an optimised build has stack protection, and fortified calls where libc has them" {
 	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
 	# glibc's headers fortify printf in C++ only for g++; musl has no
-	# fortified functions at all.
-	if [[ $FORTIFIED == 1 && -z $SANITIZED && $COMPILER == GNU ]]; then
-		has "$symbols" ' __printf_chk' "printf not fortified"
+	# fortified functions at all; Cygwin's newlib fortifies C alone; and
+	# MinGW-w64 fortifies only calls that fill a buffer, which the program
+	# makes none of.
+	if [[ $RUNTIME == cygwin && $FORTIFIED != 1 ]]; then
+		echo "# Cygwin's newlib has _FORTIFY_SOURCE for C only, not for C++" >&3
 	elif [[ $FORTIFIED != 1 ]]; then
 		echo "# this C library has no _FORTIFY_SOURCE" >&3
+	elif [[ $RUNTIME != glibc ]]; then
+		echo "# $RUNTIME fortifies none of the calls the program makes" >&3
+	elif [[ -z $SANITIZED && $COMPILER == GNU ]]; then
+		has "$symbols" ' __printf_chk' "printf not fortified"
 	fi
 	has "$symbols" ' __stack_chk_fail' "no stack protector"
-	[[ -n $switches ]] || skip "the compiler records no switches"
+	[[ -n $switches ]] || skip "the compiler records no switches${private:+ in a PE program}"
 	has "$switches" '-fstack-protector-strong' "not built with -fstack-protector-strong"
 	has "$switches" '-fstack-clash-protection' "not built with -fstack-clash-protection"
 	if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
@@ -46,6 +71,7 @@ has() {
 }
 
 @test "a dynamic program needs libc alone: no C++ runtime, libm or libgcc_s" {
+	elf_only
 	[[ $LINKAGE == dynamic ]] || skip "a static program"
 	[[ -z $SANITIZED ]] || skip "the sanitizers bring their runtimes"
 	# On ARM the stack protector's guard lives in glibc's dynamic loader,
@@ -57,6 +83,7 @@ has() {
 }
 
 @test "a static program has no loader and needs no library" {
+	elf_only
 	[[ $LINKAGE == static ]] || skip "a dynamic program"
 	[[ ! $headers =~ INTERP ]] || fail "asks for a loader: $headers"
 	[[ ! $dynamic =~ NEEDED ]] || fail "needs a library: $dynamic"
@@ -69,4 +96,39 @@ has() {
 	cp "$PROGRAM" "$BATS_TEST_TMPDIR/root/hello-thread"
 	to_pipe chroot "$BATS_TEST_TMPDIR/root" /hello-thread
 	assert_greeting "in an empty root"
+}
+
+@test "an optimised Windows build has ASLR, high-entropy ASLR and DEP" {
+	pe_only
+	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
+	for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+		has "$private" "[[:space:]]$flag([[:space:]]|$)" "DllCharacteristics lack $flag"
+	done
+	# Without its relocations the loader could not move the program.
+	has "$sections" ' \.reloc ' "no .reloc section: DYNAMIC_BASE is void"
+}
+
+@test "a Windows program imports its runtime and Windows' own DLLs alone" {
+	pe_only
+	local imports prefix dll
+	imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$private" | sort -f | xargs)
+	case $RUNTIME in
+	cygwin)
+		[[ $imports == "cygwin1.dll KERNEL32.dll" ]] ||
+			fail "expected cygwin1.dll and KERNEL32.dll alone, got: $imports"
+		;;
+	*)
+		# Windows' own DLLs are the ones in wine's system folder: no
+		# MinGW runtime, winpthreads or libssp DLL may be needed.
+		for word in "${EMULATOR[@]}"; do
+			[[ $word != WINEPREFIX=* ]] || prefix=${word#WINEPREFIX=}
+		done
+		[[ -n $imports ]] || fail "no imports read"
+		for dll in $imports; do
+			[[ $dll != lib* ]] || fail "needs a toolchain DLL: $dll"
+			[[ -z $prefix || -n $(find "$prefix/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
+				fail "not a Windows DLL: $dll"
+		done
+		;;
+	esac
 }

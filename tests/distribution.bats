@@ -67,3 +67,19 @@ assert_reproducible() {
 	assert_reproducible git
 	assert_reproducible tarball --exclude=./.git
 }
+
+@test "the .deb's changelog is signed by the maintainer the build was given" {
+	local maintainer='Jane Roe <jane@example.org>'
+	mkdir packages
+	(
+		cmake -S "$SOURCE_DIR" -B build -DBUILD_TESTING=OFF "-DHELLO_THREAD_MAINTAINER=$maintainer"
+		cmake --build build
+		cd packages && cpack --config ../build/CPackConfig.cmake -G DEB -B .
+	) >build.log 2>&1 || fail "the build failed: $(cat build.log)"
+	local deb=(packages/*.deb) trailer
+	[[ $(dpkg-deb -f "${deb[0]}" Maintainer) == "$maintainer" ]] ||
+		fail "Maintainer: $(dpkg-deb -f "${deb[0]}" Maintainer)"
+	trailer=$(dpkg-deb --fsys-tarfile "${deb[0]}" |
+		tar -xOf - ./usr/share/doc/hello-thread/changelog.gz | gunzip | grep '^ -- ')
+	[[ $trailer == " -- $maintainer  "* ]] || fail "the changelog is signed: $trailer"
+}

@@ -14,7 +14,40 @@ GREETING_LINE="^${GREETING_TEXT}${NL%$'\n'}\$"
 GREETING="^${GREETING_TEXT}${NL}\$"
 
 hello() {
-	"${EMULATOR[@]}" "$PROGRAM" "$@"
+	start "$PROGRAM" "$@"
+}
+
+# start PROGRAM ARG...: PROGRAM under the emulator. Under wine a run can
+# fail in wine itself: its loader cannot map the shared user data at the
+# fixed address it needs, or its exception dispatch faults on its own
+# signal stack. wine then says so on stderr (in the one class of its
+# messages the toolchain keeps) and exits non-zero. Such a run, and no
+# other, is made again; whatever it wrote stays where it went, so a retry
+# can turn a test red but never green.
+wine_failed() {
+	local line
+	[[ -s $1 ]] || return 1
+	while IFS= read -r line; do
+		[[ $line == 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' ||
+			$line =~ ^[0-9a-f]{4}:err:virtual:virtual_setup_exception\ nested\ exception\ on\ signal\ stack\ addr\ 0x[0-9a-f]+\ stack\ 0x[0-9a-f]+$ ]] ||
+			return 1
+	done <"$1"
+}
+
+start() {
+	if [[ " ${EMULATOR[*]} " != *"/wine64 "* ]]; then
+		"${EMULATOR[@]}" "$@"
+		return
+	fi
+	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try
+	for try in 1 2 3; do
+		status=0
+		"${EMULATOR[@]}" "$@" 2>"$err" || status=$?
+		((status != 0)) && wine_failed "$err" || break
+		echo "# wine failed, not the program ($(head -n1 "$err")); run again" >&3
+	done
+	cat "$err" >&2
+	return "$status"
 }
 
 # steered ARG...: the program with the steering library, preloaded into
@@ -25,19 +58,33 @@ steered() {
 	preload)
 		if [[ " ${EMULATOR[*]} " == *" qemu-"* ]]; then
 			# qemu itself must not load the guest's library.
-			"${EMULATOR[@]}" -E "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
+			start -E "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
 		else
-			"${EMULATOR[@]}" env "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
+			start env "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
 		fi
 		;;
-	twin) "${EMULATOR[@]}" "$STEERED" "$@" ;;
+	twin) start "$STEERED" "$@" ;;
 	esac
 }
 
+# needs_steering: skips where the threads cannot be steered; sets STEER_LOG
+# to the file the library logs to, which the program is handed by a name
+# its runtime knows.
 needs_steering() {
 	[[ $STEER != none ]] || skip "this target can be steered neither by preload nor by a twin"
-	export HT_HOOK_LOG="$BATS_TEST_TMPDIR/steer.log"
-	: >"$HT_HOOK_LOG"
+	STEER_LOG=$BATS_TEST_TMPDIR/steer.log
+	: >"$STEER_LOG"
+	export HT_HOOK_LOG
+	HT_HOOK_LOG=$(runtime_path "$STEER_LOG")
+}
+
+# runtime_path PATH: this machine's PATH as the program's runtime names it.
+# Cygwin's / is its own installation; wine's drive Z: is this machine's /.
+runtime_path() {
+	case $RUNTIME in
+	cygwin) printf '/cygdrive/z%s' "$1" ;;
+	*) printf '%s' "$1" ;;
+	esac
 }
 
 # to_file|to_pipe CMD...: runs CMD with stdout into a file or a pipe and
@@ -99,15 +146,15 @@ assert_refused() {
 }
 
 assert_logged() {
-	grep -qxF "$1" "$HT_HOOK_LOG" ||
-		fail "the steering library did not log '$1': $(cat "$HT_HOOK_LOG")"
+	grep -qxF "$1" "$STEER_LOG" ||
+		fail "the steering library did not log '$1': $(cat "$STEER_LOG")"
 }
 
 # make_package GENERATOR SUFFIX: cpack makes this build's package of that
 # kind in the current directory; sets made to its one file.
 make_package() {
 	[[ " $PACKAGES " == *" $1 "* ]] ||
-		skip "this build makes no $1 package: the static build ships as a tarball"
+		skip "this build makes no $1 package: $PACKAGES_NOTE"
 	"$CPACK" --config "$CPACK_CONFIG" -G "$1" -B . >cpack.log 2>&1 ||
 		fail "cpack: $(cat cpack.log)"
 	local files=(*."$2")

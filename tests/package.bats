@@ -3,8 +3,6 @@
 
 setup() {
 	load helpers
-	[[ $CROSSCOMPILING != TRUE && $FORMAT == ELF ]] ||
-		skip "packages are made for this machine's own builds"
 	cd "$BATS_TEST_TMPDIR"
 }
 
@@ -76,4 +74,17 @@ setup() {
 	done
 	PROGRAM=root/bin/hello-thread to_pipe hello
 	assert_greeting "the unpacked program"
+}
+
+@test "the Windows zip holds the program, README and licence, and the program runs alone" {
+	make_package ZIP zip
+	[[ $made == "hello-thread-$VERSION-windows-x86_64.zip" ]] || fail "named $made"
+	mkdir root && (cd root && cmake -E tar xf "../$made") || fail "cannot unpack $made"
+	listing=$(cd root && find . -type f | sort | xargs)
+	folder=./hello-thread-$VERSION-windows-x86_64
+	[[ $listing == "$folder/LICENSE $folder/README.md $folder/hello-thread.exe" ]] ||
+		fail "expected the program, README.md and LICENSE in one folder: $listing"
+	mkdir alone && cp "root/$folder/hello-thread.exe" alone/
+	PROGRAM=alone/hello-thread.exe to_pipe hello
+	assert_greeting "the unpacked program, alone in its folder"
 }

@@ -9,10 +9,12 @@ setup() {
 	needs_steering
 	# Linux's numbers; the program prints whatever the library returns.
 	for code in 11 1 22 12; do # EAGAIN EPERM EINVAL ENOMEM
-		: >"$HT_HOOK_LOG"
+		: >"$STEER_LOG"
 		HT_HOOK_REFUSE=$code to_file steered
 		assert_refused $code
-		assert_logged "refused"
+		# One attempt: no retry, and nothing created.
+		[[ $(<"$STEER_LOG") == refused ]] ||
+			fail "expected one refused attempt, the steering library logged: $(cat "$STEER_LOG")"
 	done
 }
 

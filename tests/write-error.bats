@@ -1,25 +1,44 @@
 # SPDX-License-Identifier: MIT
 # A greeting that cannot be written: one diagnostic on stderr and exit 1,
 # whichever thread ends last. Into a pipe with no reader the program dies
-# of SIGPIPE, as any filter does, unless SIGPIPE is ignored.
+# of SIGPIPE, as any filter does, unless SIGPIPE is ignored or the
+# platform has none.
 
 setup() {
 	load helpers
 	# sink, SIGPIPE's action, exit status, and what stderr holds after
-	# "hello-thread: write error: " (- for an empty stderr, * for any text)
+	# "hello-thread: write error: " (- for an empty stderr). A hung-up
+	# terminal is line-buffered: the failure shows only in the error flag.
 	cases=(
 		"into_full       default 1   No space left on device"
 		"into_closed     default 1   Bad file descriptor"
 	)
-	if [[ $SIGPIPE == yes ]]; then
+	case $RUNTIME in
+	glibc)
+		cases+=("into_hungup default 1 Input/output error") ;;
+	musl)
+		cases+=("into_hungup default 1 I/O error") ;;
+	msvcrt)
+		# Windows has no SIGPIPE: a broken pipe is a write error like any
+		# other; wine gives EINVAL for it and for a hung-up terminal.
+		cases+=(
+			"into_hungup     default 1   Invalid argument"
+			"into_readerless default 1   Invalid argument"
+		) ;;
+	cygwin)
+		# wine hands Cygwin ECOMM for a pipe with no reader, and ENOMEDIUM
+		# for a hung-up terminal, where Windows would give EPIPE and EIO.
+		cases+=(
+			"into_hungup     default 1   No medium found"
+			"into_readerless default 1   Communication error on send"
+			"into_readerless ignore  1   Communication error on send"
+		) ;;
+	esac
+	if [[ $RUNTIME == glibc || $RUNTIME == musl ]]; then
 		cases+=(
 			"into_readerless ignore  1   Broken pipe"
 			"into_readerless default 141 -"
 		)
-	else
-		# Without SIGPIPE a broken pipe is a write error like any other,
-		# in the platform's own words (wine calls it EINVAL).
-		cases+=("into_readerless default 1 *")
 	fi
 }
 
@@ -30,6 +49,25 @@ into_full() {
 
 into_closed() {
 	"$@" >&-
+}
+
+# A terminal whose other side has hung up before the program starts: the
+# master end is closed once the slave is open here.
+into_hungup() {
+	local tty path status=0 from to pid
+	coproc PTY { /usr/bin/python3 -c 'import os, sys
+master, slave = os.openpty()
+print(os.ttyname(slave), flush=True)
+sys.stdin.read()'; }
+	# bash unsets these once the coprocess has ended
+	from=${PTY[0]} to=${PTY[1]} pid=$PTY_PID
+	read -r path <&"$from"
+	exec {tty}>"$path"
+	exec {to}>&- # python reads to the end of its input, and exits
+	wait "$pid" || true
+	"$@" >&$tty {tty}>&- || status=$?
+	exec {tty}>&-
+	return $status
 }
 
 # A pipe whose reader has gone before the program starts: opening the FIFO
@@ -59,13 +97,9 @@ try_cases() {
 		status=0
 		with_sigpipe "$sigpipe" "$sink" "$@" 2>"$BATS_TEST_TMPDIR/err" || status=$?
 		read_exactly err "$BATS_TEST_TMPDIR/err"
-		case $text in
-		-) want="" ;;
-		\*) want="hello-thread: write error: ?*$NL" ;;
-		*) want="hello-thread: write error: $text$NL" ;;
-		esac
-		# want is a pattern: unquoted, so that ?* matches any text
-		[[ $status -eq $expected && $err == $want ]] || {
+		want="hello-thread: write error: $text$NL"
+		[[ $text != - ]] || want=""
+		[[ $status -eq $expected && $err == "$want" ]] || {
 			printf 'status: %s\nstderr: %q\n' "$status" "$err" >&2
 			fail "$sink, SIGPIPE $sigpipe${order:+, $order}: expected exit $expected and stderr $(printf %q "$want")"
 		}
@@ -73,6 +107,8 @@ try_cases() {
 }
 
 @test "a greeting that cannot be written: one diagnostic and exit 1, or SIGPIPE" {
+	[[ $RUNTIME != cygwin ]] ||
+		echo "# no SIGPIPE: under wine a pipe with no reader gives Cygwin ECOMM, not EPIPE" >&3
 	try_cases hello
 }
 
