@@ -18,13 +18,15 @@ hello() {
 }
 
 # start PROGRAM ARG...: PROGRAM under the emulator. Under wine a run can
-# fail in wine itself: its loader cannot map the shared user data at the
-# fixed address it needs, or its exception dispatch faults on its own
-# signal stack. wine then says so on stderr (in the one class of its
-# messages the toolchain keeps) and exits non-zero. Such a run, and no
-# other, is made again; whatever it wrote stays where it went, so a retry
-# can turn a test red but never green.
-wine_failed() {
+# go wrong in wine itself: its loader cannot map the shared user data at
+# the fixed address it needs, and the run ends with 1 having run nothing;
+# or its exception dispatch faults on its own signal stack, which it
+# reports and mostly survives. wine says so on stderr, in the one class of
+# its messages the toolchain keeps. Where stderr holds nothing but such
+# lines, they are wine's and are dropped, and a run that failed is made
+# again; whatever it wrote stays where it went, so a retry can turn a test
+# red but never green.
+wine_said() {
 	local line
 	[[ -s $1 ]] || return 1
 	while IFS= read -r line; do
@@ -43,8 +45,10 @@ start() {
 	for try in 1 2 3; do
 		status=0
 		"${EMULATOR[@]}" "$@" 2>"$err" || status=$?
-		((status != 0)) && wine_failed "$err" || break
-		echo "# wine failed, not the program ($(head -n1 "$err")); run again" >&3
+		wine_said "$err" || break
+		echo "# wine, not the program, exit $status: $(head -n1 "$err")" >&3
+		: >"$err"
+		((status != 0)) || break
 	done
 	cat "$err" >&2
 	return "$status"
