@@ -60,7 +60,8 @@ has() {
 		has "$symbols" ' __printf_chk' "printf not fortified"
 	fi
 	has "$symbols" ' __stack_chk_fail' "no stack protector"
-	[[ -n $switches ]] || skip "the compiler records no switches${private:+ in a PE program}"
+	[[ $FORMAT != PE ]] || skip "the compiler records no switches in a PE program"
+	[[ -n $switches ]] || skip "the compiler records no switches"
 	has "$switches" '-fstack-protector-strong' "not built with -fstack-protector-strong"
 	has "$switches" '-fstack-clash-protection' "not built with -fstack-clash-protection"
 	if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
