@@ -59,16 +59,38 @@ has() {
 	elif [[ -z $SANITIZED && $COMPILER == GNU ]]; then
 		has "$symbols" ' __printf_chk' "printf not fortified"
 	fi
-	has "$symbols" ' __stack_chk_fail' "no stack protector"
-	[[ $FORMAT != PE ]] || skip "the compiler records no switches in a PE program"
-	[[ -n $switches ]] || skip "the compiler records no switches"
-	has "$switches" '-fstack-protector-strong' "not built with -fstack-protector-strong"
-	has "$switches" '-fstack-clash-protection' "not built with -fstack-clash-protection"
-	if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
-		has "$switches" '-fcf-protection' "not built with -fcf-protection"
+	# gcc records each unit's switches in an ELF program; elsewhere the
+	# build's compile database holds what the program was compiled with.
+	# The code cannot tell: a program with no frame that needs a canary
+	# has no call to __stack_chk_fail however it was built.
+	local units
+	if [[ -n $switches ]]; then
+		units=$(grep -o 'GNU C.*' <<<"$switches")
 	else
-		echo "# $PROCESSOR lacks -fcf-protection, which only x86 has" >&3
+		units=$(program_compile_command)
 	fi
+	[[ -n $units ]] || fail "no record of the switches the program was compiled with"
+	while IFS= read -r unit; do
+		protection=$(grep -oE -- '-f(no-)?stack-protector[-a-z]*' <<<"$unit" | tail -n1)
+		[[ $protection =~ ^-fstack-protector-(strong|all)$ ]] ||
+			fail "not built with -fstack-protector-strong: $unit"
+		[[ $FORMAT == ELF ]] || continue
+		has "$unit" '-fstack-clash-protection' "not built with -fstack-clash-protection"
+		if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
+			has "$unit" '-fcf-protection' "not built with -fcf-protection"
+		fi
+	done <<<"$units"
+	[[ $FORMAT != ELF || $PROCESSOR =~ ^(x86_64|i.86)$ ]] ||
+		echo "# $PROCESSOR lacks -fcf-protection, which only x86 has" >&3
+}
+
+# The command that compiled the program's source, from the build's
+# compile database.
+program_compile_command() {
+	awk -v file="\"file\": \"$SOURCE_DIR/src/test.cpp\"" '
+		$1 == "\"command\":" { command = $0; sub(/^ *"command": "/, "", command); sub(/",$/, "", command) }
+		index($0, file) { print command }
+	' "$COMPILE_COMMANDS"
 }
 
 @test "a dynamic program needs libc alone: no C++ runtime, libm or libgcc_s" {

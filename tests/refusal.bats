@@ -18,10 +18,20 @@ setup() {
 	done
 }
 
-@test "a creation refused for want of stack space prints EAGAIN and exits 255" {
+# run_limited LIMITS: the program under those ulimit settings.
+run_limited() {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator needs the address space itself"
 	[[ -z $SANITIZED ]] || skip "the sanitizers need the address space themselves"
+	to_pipe bash -c "$1"' && exec "$@"' - "$PROGRAM"
+}
+
+@test "a creation refused for want of stack space prints EAGAIN and exits 255" {
 	# Limits the build found to leave no room for a thread's stack.
-	to_pipe bash -c "$REFUSING_LIMITS"' && exec "$@"' - "$PROGRAM"
+	run_limited "$REFUSING_LIMITS"
 	assert_refused 11
+}
+
+@test "limits that leave room for a default stack still give the greeting" {
+	run_limited "$ROOMY_LIMITS"
+	assert_greeting "under $ROOMY_LIMITS"
 }
