@@ -3,7 +3,8 @@
 # sets EMULATOR (what runs the target's programs, empty when native),
 # PROGRAM, STEER (how the threads are steered: preload, twin or none),
 # STEERED (the program run steered), HOOKS (what LD_PRELOAD takes), NL (the
-# target's newline), SANITIZED and more.
+# target's newline), SANITIZED, HOST (the system the tests run on: Linux,
+# or CYGWIN inside Cygwin's own shell) and more.
 source "$HT_CONFIG"
 export LC_ALL=C
 
@@ -91,12 +92,22 @@ needs_steering() {
 }
 
 # runtime_path PATH: this machine's PATH as the program's runtime names it.
-# Cygwin's / is its own installation; wine's drive Z: is this machine's /.
+# Run across wine, Cygwin's / is its own installation, and wine's drive Z:
+# is this machine's /; inside Cygwin the tests name paths as it does.
 runtime_path() {
-	case $RUNTIME in
-	cygwin) printf '/cygdrive/z%s' "$1" ;;
-	*) printf '%s' "$1" ;;
-	esac
+	if [[ $RUNTIME == cygwin && $HOST != CYGWIN ]]; then
+		printf '/cygdrive/z%s' "$1"
+	else
+		printf '%s' "$1"
+	fi
+}
+
+# needs TOOL: a machine that builds the tests must have TOOL; a Cygwin
+# installation may lack its package, and the test is skipped there.
+needs() {
+	command -v "$1" >/dev/null && return
+	[[ $HOST != CYGWIN ]] || skip "no $1 on this Cygwin installation"
+	fail "$1 is not installed"
 }
 
 # to_file|to_pipe CMD...: runs CMD with stdout into a file or a pipe and

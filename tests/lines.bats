@@ -8,6 +8,10 @@ setup() {
 
 native_only() {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
+	# Cygwin's own strace logs its runtime's calls, not the system's.
+	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace shows its runtime's calls, not system calls; the 64-instance tests catch a torn line"
+	needs strace
+	needs script
 }
 
 # assert_one_write SINK: the trace holds exactly one call that writes to

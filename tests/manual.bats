@@ -6,11 +6,13 @@ setup() {
 }
 
 @test "the manual page formats without a single groff warning" {
+	needs groff
 	run --separate-stderr groff -man -ww -z "$MANPAGE"
 	[[ $status -eq 0 && -z $stderr ]] || fail "groff: $stderr"
 }
 
 @test "man renders every section, with the greeting as the program prints it" {
+	needs man
 	run --separate-stderr env MANWIDTH=80 MANPAGER=cat man -l "$MANPAGE"
 	[[ $status -eq 0 && -z $stderr ]] || fail "man: $stderr"
 	for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' DIAGNOSTICS EXAMPLES \

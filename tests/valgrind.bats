@@ -3,6 +3,7 @@
 
 setup() {
 	load helpers
+	[[ $FORMAT != PE ]] || skip "valgrind runs Linux programs alone"
 	[[ $CROSSCOMPILING != TRUE ]] ||
 		skip "valgrind checks this machine's own builds (on i686 it would need libc6-dbg:i386)"
 	[[ -z $SANITIZED ]] || skip "valgrind cannot run the sanitizers' runtimes"

@@ -26,15 +26,16 @@ setup() {
 			"into_readerless default 1   Invalid argument"
 		) ;;
 	cygwin)
-		# wine hands Cygwin ECOMM for a pipe with no reader, and ENOMEDIUM
-		# for a hung-up terminal, where Windows would give EPIPE and EIO.
-		cases+=(
+		# Across wine, a Linux pipe with no reader gives Cygwin ECOMM, and a
+		# hung-up Linux terminal ENOMEDIUM. In Cygwin's own shell its own
+		# pipes behave as POSIX says.
+		[[ $HOST == CYGWIN ]] || cases+=(
 			"into_hungup     default 1   No medium found"
 			"into_readerless default 1   Communication error on send"
 			"into_readerless ignore  1   Communication error on send"
 		) ;;
 	esac
-	if [[ $RUNTIME == glibc || $RUNTIME == musl ]]; then
+	if [[ $RUNTIME == glibc || $RUNTIME == musl || $HOST == CYGWIN ]]; then
 		cases+=(
 			"into_readerless ignore  1   Broken pipe"
 			"into_readerless default 141 -"
@@ -70,12 +71,13 @@ sys.stdin.read()'; }
 	return $status
 }
 
-# A pipe whose reader has gone before the program starts: opening the FIFO
-# for reading and writing first lets its write end open without blocking.
+# A pipe whose reader has gone before the program starts: the reader, a
+# process substitution, ends at once and is waited for. (Not a FIFO: under
+# wine Cygwin cannot make one.)
 into_readerless() {
-	local fifo=$BATS_TEST_TMPDIR/fifo both writer status=0
-	rm -f "$fifo" && mkfifo "$fifo"
-	exec {both}<>"$fifo" {writer}>"$fifo" {both}<&-
+	local writer status=0
+	exec {writer}> >(:)
+	wait $!
 	"$@" >&$writer {writer}>&- || status=$?
 	exec {writer}>&-
 	return $status
@@ -107,8 +109,11 @@ try_cases() {
 }
 
 @test "a greeting that cannot be written: one diagnostic and exit 1, or SIGPIPE" {
-	[[ $RUNTIME != cygwin ]] ||
+	if [[ $HOST == CYGWIN ]]; then
+		echo "# no hung-up terminal: under wine a write to a pseudo-terminal whose master is closed blocks for ever" >&3
+	elif [[ $RUNTIME == cygwin ]]; then
 		echo "# no SIGPIPE: under wine a pipe with no reader gives Cygwin ECOMM, not EPIPE" >&3
+	fi
 	try_cases hello
 }
 
