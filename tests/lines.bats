@@ -6,23 +6,40 @@ setup() {
 	load helpers
 }
 
-native_only() {
+# tracer: sets traced to the program under strace, which logs its calls
+# that write into the trace: Linux's strace each write(2) or writev(2) with
+# its bytes, Cygwin's own each call of its runtime's write() with its
+# length.
+tracer() {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
-	# Cygwin's own strace logs its runtime's calls, not the system's.
-	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace shows its runtime's calls, not system calls; the 64-instance tests catch a torn line"
 	needs strace
-	needs script
+	if [[ $HOST == CYGWIN ]]; then
+		traced=(strace -o "$BATS_TEST_TMPDIR/trace" "$PROGRAM")
+	else
+		traced=(strace -f -qq -s 256 -e trace=write,writev
+			-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM")
+	fi
 }
 
 # assert_one_write SINK: the trace holds exactly one call that writes to
 # fd 1, and it writes the whole greeting: a write(2), or a writev(2) whose
-# strings joined make the greeting (musl writes so). strace shows the
-# newline as \n.
+# strings joined make the greeting (musl writes so); strace shows the
+# newline as \n. Cygwin's strace shows a write's length alone, so there
+# the bytes are what reached the sink, a terminal's CR taken out.
 assert_one_write() {
-	local calls text
+	local calls text sunk
 	calls=$(grep -E 'writev?\(1,' "$BATS_TEST_TMPDIR/trace" || true)
 	[[ -n $calls && $calls != *$'\n'* ]] ||
 		fail "expected one write to $1, got: $calls"
+	if [[ $HOST == CYGWIN ]]; then
+		read_exactly sunk "$BATS_TEST_TMPDIR/out"
+		sunk=${sunk//$'\r'/}
+		[[ $sunk =~ $GREETING ]] || fail "$1 did not get the greeting: $(printf %q "$sunk")"
+		[[ $calls =~ write:\ ([0-9]+)\ =\ write\(1,\ [^,]+,\ ([0-9]+)\)$ &&
+			${BASH_REMATCH[1]} -eq ${#sunk} && ${BASH_REMATCH[2]} -eq ${#sunk} ]] ||
+			fail "the write to $1 is not the whole greeting: $calls"
+		return
+	fi
 	text=$(grep -oE '"[^"]*"' <<<"$calls" | tr -d '"\n')
 	[[ $text =~ ^${GREETING_TEXT}\\n$ ]] ||
 		fail "the write to $1 is not the whole greeting: $calls"
@@ -30,21 +47,24 @@ assert_one_write() {
 		fail "the write to $1 was short: $calls"
 }
 
-@test "the greeting is one write to a file, to a pipe and to a terminal" {
-	native_only
+@test "the greeting is one write to a file and to a pipe" {
+	tracer
 	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
-	local traced=(strace -f -qq -s 256 -e trace=write,writev
-		-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM")
 
 	"${traced[@]}" >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a file"
 
-	"${traced[@]}" | cat >/dev/null
+	"${traced[@]}" | cat >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a pipe"
+}
 
+@test "the greeting is one write to a terminal" {
+	tracer
+	needs script
+	export ASAN_OPTIONS=detect_leaks=0
 	local command
 	printf -v command '%q ' "${traced[@]}"
-	script -qec "$command" /dev/null </dev/null >/dev/null
+	script -qec "$command" /dev/null </dev/null >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a terminal"
 }
 
