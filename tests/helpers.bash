@@ -21,20 +21,15 @@ hello() {
 # start PROGRAM ARG...: PROGRAM under the emulator. Under wine a run can
 # go wrong in wine itself, and wine says so on stderr: its loader cannot
 # map the shared user data at the fixed address it needs, and the run ends
-# with 1 having run nothing; a thread's call to wine's server finds its
-# pipe closed, or the server is just then going away; its exception
-# dispatch faults on its own signal stack, which it mostly survives; or one
-# of its DLLs fails to initialise when Cygwin loads it at start (Win32
-# error 1114), before the program has run. Where stderr holds nothing but
-# such lines, they are wine's and are dropped, and a run that failed is
-# made again; whatever it wrote stays where it went, so a retry can turn a
-# test red but never green.
+# with 1 having run nothing; or a thread's call to wine's server finds its
+# pipe closed, or the server is just then going away. Where stderr holds
+# nothing but such lines, they are wine's and are dropped, and a run that
+# failed is made again; whatever it wrote stays where it went, so a retry
+# can turn a test red but never green.
 wine_said() {
 	local line pattern patterns=(
 		'^err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018$'
 		'^wine client error:[0-9a-f]+: [a-z]+: [A-Za-z ]+$'
-		'^[0-9a-f]{4}:err:virtual:virtual_setup_exception nested exception on signal stack addr 0x[0-9a-f]+ stack 0x[0-9a-f]+$'
-		'^ +[0-9]+ \[main\] [^ ]+ [0-9]+ .*: \*\*\* fatal error - unable to load [A-Za-z0-9_]+\.dll, Win32 error 1114$'
 	)
 	[[ -s $1 ]] || return 1
 	while IFS= read -r line; do
