@@ -13,6 +13,7 @@ setup() {
 tracer() {
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
 	needs strace
+	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
 	if [[ $HOST == CYGWIN ]]; then
 		traced=(strace -o "$BATS_TEST_TMPDIR/trace" "$PROGRAM")
 	else
@@ -49,8 +50,6 @@ assert_one_write() {
 
 @test "the greeting is one write to a file and to a pipe" {
 	tracer
-	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
-
 	"${traced[@]}" >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a file"
 
@@ -61,7 +60,6 @@ assert_one_write() {
 @test "the greeting is one write to a terminal" {
 	tracer
 	needs script
-	export ASAN_OPTIONS=detect_leaks=0
 	local command
 	printf -v command '%q ' "${traced[@]}"
 	script -qec "$command" /dev/null </dev/null >"$BATS_TEST_TMPDIR/out"
