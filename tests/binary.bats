@@ -63,7 +63,7 @@ has() {
 	# build's compile database holds what the program was compiled with.
 	# The code cannot tell: a program with no frame that needs a canary
 	# has no call to __stack_chk_fail however it was built.
-	local units
+	local units unit protection
 	if [[ -n $switches ]]; then
 		units=$(grep -o 'GNU C.*' <<<"$switches")
 	else
