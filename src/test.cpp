@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <errno.h>
+#ifdef __GLIBC__
+#include <execinfo.h>
+#endif
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +29,20 @@ extern "C" void *PrintHello(void *)
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 {
+	// Everything that can run out of memory is done before the worker
+	// exists, where a failure is still a clean refusal. stdio would
+	// allocate stdout's buffer at the first write and, failing, write the
+	// greeting in pieces.
+	static char buf[BUFSIZ];
+	(void)setvbuf(stdout, buf, _IOFBF, sizeof buf);
+#ifdef __GLIBC__
+	// glibc's pthread_exit readies its unwinder at first use, which
+	// allocates, and aborts if that fails; backtrace readies the same one
+	// and fails softly.
+	void *frame = nullptr;
+	(void)backtrace(&frame, 1);
+#endif
+
 	pthread_t myThread;
 	int rc = pthread_create(&myThread, nullptr, PrintHello, nullptr);
 	if (rc != 0) {

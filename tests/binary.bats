@@ -93,16 +93,18 @@ program_compile_command() {
 	' "$COMPILE_COMMANDS"
 }
 
-@test "a dynamic program needs libc alone: no C++ runtime, libm or libgcc_s" {
+@test "a dynamic program needs its C library alone, and glibc's unwinder" {
 	elf_only
 	[[ $LINKAGE == dynamic ]] || skip "a static program"
 	[[ -z $SANITIZED ]] || skip "the sanitizers bring their runtimes"
 	# On ARM the stack protector's guard lives in glibc's dynamic loader,
-	# which is loaded in any case.
+	# which is loaded in any case. glibc's pthread_exit needs libgcc_s: the
+	# program names it, so that the loader maps it before main.
 	libraries=$(grep -o 'NEEDED.*' <<<"$dynamic" | grep -o '\[.*\]' |
-		grep -vx '\[ld-linux[-a-z0-9_]*\.so\.[0-9]\]')
-	[[ $libraries =~ ^\[libc\.so\.[0-9]+\]$ ]] ||
-		fail "needs more than libc: $libraries"
+		grep -vx '\[ld-linux[-a-z0-9_]*\.so\.[0-9]\]' | sort | xargs)
+	expected='^\[libc\.so\.[0-9]+\]$'
+	[[ $RUNTIME != glibc ]] || expected='^\[libc\.so\.6\] \[libgcc_s\.so\.1\]$'
+	[[ $libraries =~ $expected ]] || fail "needs other libraries than expected: $libraries"
 }
 
 @test "a static program has no loader and needs no library" {
@@ -112,13 +114,38 @@ program_compile_command() {
 	[[ ! $dynamic =~ NEEDED ]] || fail "needs a library: $dynamic"
 }
 
-@test "a static program runs in an empty root" {
-	[[ $LINKAGE == static ]] || skip "a dynamic program needs its loader and libc"
+# closure ROOT: ROOT gets the program, its loader and the libraries its
+# ELF names, each where the loader finds it here, and nothing else.
+closure() {
+	local loader needed libraries name path
+	mkdir "$1"
+	cp "$PROGRAM" "$1/hello-thread"
+	loader=$(sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p' <<<"$headers")
+	[[ -n $loader ]] || return 0
+	install -D "$loader" "$1$loader"
+	needed=$(grep -c '(NEEDED)' <<<"$dynamic")
+	libraries=$(named_libraries "$PROGRAM")
+	[[ $(wc -l <<<"$libraries") -eq $needed ]] ||
+		fail "the loader finds only these of the $needed libraries named: $libraries"
+	while read -r name path; do
+		install -D "$path" "$1$path"
+	done <<<"$libraries"
+}
+
+@test "it runs in a root of itself, its loader and its named libraries, and opens nothing once the worker exists" {
+	elf_only
+	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator would need its own files in the root"
 	[[ $(id -u) -eq 0 ]] || skip "chroot needs root"
-	mkdir "$BATS_TEST_TMPDIR/root"
-	cp "$PROGRAM" "$BATS_TEST_TMPDIR/root/hello-thread"
-	to_pipe chroot "$BATS_TEST_TMPDIR/root" /hello-thread
-	assert_greeting "in an empty root"
+	needs strace
+	closure "$BATS_TEST_TMPDIR/root"
+	to_pipe strace -f -qq -e trace=open,openat,openat2,clone,clone3 -o "$BATS_TEST_TMPDIR/trace" \
+		chroot "$BATS_TEST_TMPDIR/root" /hello-thread
+	assert_greeting "in a root of its own closure"
+	# Only the program makes a thread: what is opened after that is opened
+	# while the worker runs.
+	local late
+	late=$(awk '/clone3?\(/ { made = 1; next } made && /open(at2?)?\(/' "$BATS_TEST_TMPDIR/trace")
+	[[ -z $late ]] || fail "opened once the worker existed: $late"
 }
 
 @test "an optimised Windows build has ASLR, high-entropy ASLR and DEP" {

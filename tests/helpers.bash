@@ -105,6 +105,17 @@ needs() {
 	fail "$1 is not installed"
 }
 
+# needs_real_limits: skips where ulimit cannot limit the program alone.
+needs_real_limits() {
+	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator needs the address space itself"
+	[[ -z $SANITIZED ]] || skip "the sanitizers need the address space themselves"
+	# Measured in Cygwin's own shell: ulimit -s and -v are accepted, but the
+	# program sees the stack reserve of its own header as RLIMIT_STACK and
+	# no RLIMIT_AS, and its thread gets a default stack whatever was set.
+	[[ $RUNTIME != cygwin ]] ||
+		skip "Cygwin limits neither a thread's stack nor the address space by ulimit"
+}
+
 # to_file|to_pipe CMD...: runs CMD with stdout into a file or a pipe and
 # stderr into a file; sets status, out and err to exactly what was written.
 to_file() {
@@ -166,6 +177,45 @@ assert_refused() {
 assert_logged() {
 	grep -qxF "$1" "$STEER_LOG" ||
 		fail "the steering library did not log '$1': $(cat "$STEER_LOG")"
+}
+
+# assert_one_write SINK: the trace, written by strace to
+# $BATS_TEST_TMPDIR/trace, holds exactly one call that writes to fd 1, and it writes the whole greeting: a write(2), or a writev(2) whose
+# strings joined make the greeting (musl writes so); strace shows the
+# newline as \n. Cygwin's strace shows a write's length alone, so there
+# the bytes are what reached the sink, a terminal's CR taken out.
+assert_one_write() {
+	local calls text sunk
+	calls=$(grep -E 'writev?\(1,' "$BATS_TEST_TMPDIR/trace" || true)
+	[[ -n $calls && $calls != *$'\n'* ]] ||
+		fail "expected one write to $1, got: $calls"
+	if [[ $HOST == CYGWIN ]]; then
+		read_exactly sunk "$BATS_TEST_TMPDIR/out"
+		sunk=${sunk//$'\r'/}
+		[[ $sunk =~ $GREETING ]] || fail "$1 did not get the greeting: $(printf %q "$sunk")"
+		[[ $calls =~ write:\ ([0-9]+)\ =\ write\(1,\ [^,]+,\ ([0-9]+)\)$ &&
+			${BASH_REMATCH[1]} -eq ${#sunk} && ${BASH_REMATCH[2]} -eq ${#sunk} ]] ||
+			fail "the write to $1 is not the whole greeting: $calls"
+		return
+	fi
+	text=$(grep -oE '"[^"]*"' <<<"$calls" | tr -d '"\n')
+	[[ $text =~ ^${GREETING_TEXT}\\n$ ]] ||
+		fail "the write to $1 is not the whole greeting: $calls"
+	[[ $calls =~ \ =\ ([0-9]+)$ && ${BASH_REMATCH[1]} -eq $((${#text} - 1)) ]] ||
+		fail "the write to $1 was short: $calls"
+}
+
+# named_libraries PROGRAM: a line "NAME PATH" for each library that the
+# ELF PROGRAM names, PATH being where its loader finds NAME here.
+named_libraries() {
+	local loader names name path
+	loader=$(readelf -lW "$1" | sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p')
+	[[ -n $loader ]] || return 0
+	names=" $(readelf -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | xargs) "
+	"$loader" --list "$1" | sed -n 's/^[[:space:]]*\([^ ]*\) => \(\/[^ ]*\) (0x.*/\1 \2/p' |
+		while read -r name path; do
+			[[ $names != *" $name "* ]] || echo "$name $path"
+		done
 }
 
 # make_package GENERATOR SUFFIX: cpack makes this build's package of that

@@ -22,32 +22,6 @@ tracer() {
 	fi
 }
 
-# assert_one_write SINK: the trace holds exactly one call that writes to
-# fd 1, and it writes the whole greeting: a write(2), or a writev(2) whose
-# strings joined make the greeting (musl writes so); strace shows the
-# newline as \n. Cygwin's strace shows a write's length alone, so there
-# the bytes are what reached the sink, a terminal's CR taken out.
-assert_one_write() {
-	local calls text sunk
-	calls=$(grep -E 'writev?\(1,' "$BATS_TEST_TMPDIR/trace" || true)
-	[[ -n $calls && $calls != *$'\n'* ]] ||
-		fail "expected one write to $1, got: $calls"
-	if [[ $HOST == CYGWIN ]]; then
-		read_exactly sunk "$BATS_TEST_TMPDIR/out"
-		sunk=${sunk//$'\r'/}
-		[[ $sunk =~ $GREETING ]] || fail "$1 did not get the greeting: $(printf %q "$sunk")"
-		[[ $calls =~ write:\ ([0-9]+)\ =\ write\(1,\ [^,]+,\ ([0-9]+)\)$ &&
-			${BASH_REMATCH[1]} -eq ${#sunk} && ${BASH_REMATCH[2]} -eq ${#sunk} ]] ||
-			fail "the write to $1 is not the whole greeting: $calls"
-		return
-	fi
-	text=$(grep -oE '"[^"]*"' <<<"$calls" | tr -d '"\n')
-	[[ $text =~ ^${GREETING_TEXT}\\n$ ]] ||
-		fail "the write to $1 is not the whole greeting: $calls"
-	[[ $calls =~ \ =\ ([0-9]+)$ && ${BASH_REMATCH[1]} -eq $((${#text} - 1)) ]] ||
-		fail "the write to $1 was short: $calls"
-}
-
 @test "the greeting is one write to a file and to a pipe" {
 	tracer
 	"${traced[@]}" >"$BATS_TEST_TMPDIR/out"

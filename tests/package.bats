@@ -22,14 +22,16 @@ setup() {
 		fail "Architecture"
 	[[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "Maintainer"
 	[[ -n $(dpkg-deb -f "$deb" Description) ]] || fail "Description"
-	# Worked out from the binary: libc6 alone, and the sanitizers' runtimes
-	# in a sanitized build.
-	depends=$(dpkg-deb -f "$deb" Depends)
-	libc='libc6 \(>= [0-9.]+\)'
-	[[ $depends =~ ^$libc$ || ( -n $SANITIZED && $depends =~ (^|, )$libc(,|$) ) ]] ||
-		fail "Depends: $depends"
 
 	dpkg-deb -x "$deb" root
+	# Depends names exactly the packages that hold the libraries the
+	# program names: libc6, and libgcc-s1 for glibc's unwinder.
+	depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u | xargs)
+	holders=$(named_libraries root/usr/bin/hello-thread | while read -r _ path; do
+		dpkg -S "$path" | sed 's/[:,].*//'
+	done | sort -u | xargs)
+	[[ -n $holders && $depends == "$holders" ]] ||
+		fail "Depends names $depends; the program's libraries are in: $holders"
 	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
 	grep -qx 'License: MIT' root/usr/share/doc/hello-thread/copyright ||
 		fail "no MIT licence in the copyright file"
@@ -49,6 +51,11 @@ setup() {
 
 	mkdir root
 	rpm2cpio "$rpm" | (cd root && cpio -idm --quiet) || fail "rpm2cpio | cpio"
+	# Requires names each library the program names.
+	requires=$(rpm -qp --requires "$rpm")
+	while read -r name _; do
+		grep -q "^$name(" <<<"$requires" || fail "Requires lacks $name: $requires"
+	done < <(named_libraries root/usr/bin/hello-thread)
 	for path in usr/share/doc/hello-thread/LICENSE usr/share/doc/hello-thread/README.md; do
 		[[ -f root/$path ]] || fail "no $path"
 	done

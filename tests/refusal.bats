@@ -20,13 +20,7 @@ setup() {
 
 # run_limited LIMITS: the program under those ulimit settings.
 run_limited() {
-	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator needs the address space itself"
-	[[ -z $SANITIZED ]] || skip "the sanitizers need the address space themselves"
-	# Measured in Cygwin's own shell: ulimit -s and -v are accepted, but the
-	# program sees the stack reserve of its own header as RLIMIT_STACK and
-	# no RLIMIT_AS, and its thread gets a default stack whatever was set.
-	[[ $RUNTIME != cygwin ]] ||
-		skip "Cygwin limits neither a thread's stack nor the address space by ulimit"
+	needs_real_limits
 	to_pipe bash -c "$1"' && exec "$@"' - "$PROGRAM"
 }
 
