@@ -135,6 +135,7 @@ closure() {
 @test "it runs in a root of itself, its loader and its named libraries, and opens nothing once the worker exists" {
 	elf_only
 	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator would need its own files in the root"
+	[[ -z $SANITIZED ]] || skip "the sanitizers' runtimes need libraries the program does not name"
 	[[ $(id -u) -eq 0 ]] || skip "chroot needs root"
 	needs strace
 	closure "$BATS_TEST_TMPDIR/root"

@@ -6,6 +6,16 @@ setup() {
 	cd "$BATS_TEST_TMPDIR"
 }
 
+# holder PATH: the Debian package that holds the library at PATH, which
+# it may list under /lib or under /usr/lib, or PATH itself if none does.
+holder() {
+	local path
+	for path in "$1" "/usr$1" "${1#/usr}"; do
+		dpkg -S "$path" 2>/dev/null | sed 's/[:,].*//' | grep . && return
+	done
+	echo "$1"
+}
+
 @test "the .deb carries the program, its gzipped manual page and its control fields" {
 	make_package DEB deb
 	deb=$made
@@ -28,7 +38,7 @@ setup() {
 	# program names: libc6, and libgcc-s1 for glibc's unwinder.
 	depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u | xargs)
 	holders=$(named_libraries root/usr/bin/hello-thread | while read -r _ path; do
-		dpkg -S "$path" | sed 's/[:,].*//'
+		holder "$path"
 	done | sort -u | xargs)
 	[[ -n $holders && $depends == "$holders" ]] ||
 		fail "Depends names $depends; the program's libraries are in: $holders"
