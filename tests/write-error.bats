@@ -7,8 +7,8 @@
 setup() {
 	load helpers
 	# sink, SIGPIPE's action, exit status, and what stderr holds after
-	# "hello-thread: write error: " (- for an empty stderr). A hung-up
-	# terminal is line-buffered: the failure shows only in the error flag.
+	# "hello-thread: write error: " (- for an empty stderr). msvcrt shows
+	# a failure only in the error flag, on any stream.
 	cases=(
 		"into_full       default 1   No space left on device"
 		"into_closed     default 1   Bad file descriptor"
