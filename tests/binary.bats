@@ -120,7 +120,7 @@ closure() {
 	local loader needed libraries name path
 	mkdir "$1"
 	cp "$PROGRAM" "$1/hello-thread"
-	loader=$(sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p' <<<"$headers")
+	loader=$(interpreter "$PROGRAM")
 	[[ -n $loader ]] || return 0
 	install -D "$loader" "$1$loader"
 	needed=$(grep -c '(NEEDED)' <<<"$dynamic")

@@ -180,7 +180,8 @@ assert_logged() {
 }
 
 # assert_one_write SINK: the trace, written by strace to
-# $BATS_TEST_TMPDIR/trace, holds exactly one call that writes to fd 1, and it writes the whole greeting: a write(2), or a writev(2) whose
+# $BATS_TEST_TMPDIR/trace, holds exactly one call that writes to fd 1,
+# and it writes the whole greeting: a write(2), or a writev(2) whose
 # strings joined make the greeting (musl writes so); strace shows the
 # newline as \n. Cygwin's strace shows a write's length alone, so there
 # the bytes are what reached the sink, a terminal's CR taken out.
@@ -205,11 +206,16 @@ assert_one_write() {
 		fail "the write to $1 was short: $calls"
 }
 
+# interpreter PROGRAM: the loader the ELF PROGRAM asks for, if any.
+interpreter() {
+	readelf -lW "$1" | sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p'
+}
+
 # named_libraries PROGRAM: a line "NAME PATH" for each library that the
 # ELF PROGRAM names, PATH being where its loader finds NAME here.
 named_libraries() {
 	local loader names name path
-	loader=$(readelf -lW "$1" | sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p')
+	loader=$(interpreter "$1")
 	[[ -n $loader ]] || return 0
 	names=" $(readelf -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | xargs) "
 	"$loader" --list "$1" | sed -n 's/^[[:space:]]*\([^ ]*\) => \(\/[^ ]*\) (0x.*/\1 \2/p' |

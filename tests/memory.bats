@@ -21,12 +21,12 @@ greets_at() {
 
 # assert_clean_end KIB: the run ended in one of the three clean ways.
 assert_clean_end() {
-	local refusal="^ERROR; return code from pthread_create\\(\\) is [0-9]+$NL\$"
 	if [[ $status -eq 0 ]]; then
 		assert_greeting "at $1 KiB"
 		assert_one_write "stdout at $1 KiB"
-	elif [[ $status -eq 255 && $out =~ $refusal && -z $err ]]; then
-		: # refused
+	elif [[ $status -eq 255 ]]; then
+		[[ $out =~ is\ ([0-9]+) ]] || true
+		assert_refused "${BASH_REMATCH[1]:-a code}"
 	elif [[ -z $out ]] && grep -qE "execve\(\"$PROGRAM\",.* = -1 " "$BATS_TEST_TMPDIR/trace"; then
 		: # the kernel could not start it
 	elif [[ -z $out && $status -eq 127 && $err == *"error while loading shared libraries"* ]]; then
