@@ -39,9 +39,20 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 	compress("${doc}/changelog")
 endif()
 
+# Every mode set here, not left to the builder's umask: folders and the
+# program rwxr-xr-x, the rest rw-r--r--.
+file(CHMOD_RECURSE "${tree}"
+	FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+	DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+		GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(programs)
+	file(CHMOD ${programs} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+		GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
 # Every file as old as the source: rpmbuild only clamps what is newer than
 # SOURCE_DATE_EPOCH, and a file older than it would carry its own time.
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${tree}/*")
-execute_process(COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} ${staged}
+execute_process(COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} "${tree}" ${staged}
 	COMMAND_ERROR_IS_FATAL ANY)
 

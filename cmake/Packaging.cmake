@@ -55,11 +55,17 @@ else()
 endif()
 set(CPACK_GENERATOR ${package_generators})
 
-set(CPACK_HELLO_THREAD_SOURCE ${PROJECT_SOURCE_DIR})
 set(CPACK_HELLO_THREAD_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(CPACK_HELLO_THREAD_STRIP ${CMAKE_STRIP})
+set(CPACK_HELLO_THREAD_AR ${CMAKE_AR})
 set(CPACK_HELLO_THREAD_BINDIR ${bindir})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageConfig.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageTree.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageArchive.cmake)
+
+# The source release is git archive's: exactly the tracked files
+# (docs/packaging.md). CPack's source package, should anyone make one,
+# leaves out git's data and the build trees, as .gitignore does.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 
 include(CPack)

@@ -236,3 +236,13 @@ make_package() {
 	made=${files[0]}
 }
 
+
+# build_command DIR: the shell command that builds this build's packages
+# in DIR, run in a copy of the source: the user's own steps, with nothing
+# set for reproducibility, and the toolchain named as the copy holds it.
+build_command() {
+	local toolchain=()
+	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "${TOOLCHAIN#"$SOURCE_DIR"/}")
+	printf '%q ' cmake -S . -B "$1" -DBUILD_TESTING=OFF "${toolchain[@]}"
+	printf '&& cmake --build %q && cd %q && cpack' "$1" "$1"
+}

@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: MIT
+# The source release: git archive of a commit, holding exactly the files
+# git tracks and nothing of any build tree, and making the same packages
+# as a clone of that commit does.
+
+setup() {
+	load helpers
+	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
+	git -C "$SOURCE_DIR" rev-parse --git-dir >/dev/null 2>&1 || skip "the source is no git checkout"
+	cd "$BATS_TEST_TMPDIR"
+	git clone -q "$SOURCE_DIR" clone
+	# As docs/packaging.md tells a maintainer to make it.
+	git -C clone archive --prefix="hello-thread-$VERSION/" -o "$PWD/release.tar.gz" HEAD
+	tar -xzf release.tar.gz
+	release=hello-thread-$VERSION
+}
+
+@test "the source release holds exactly the files git tracks" {
+	local listed tracked
+	listed=$(tar -tzf release.tar.gz | sed -n "s|^$release/||p" | grep -v '/$' | grep . | sort)
+	tracked=$(git -C clone ls-files | sort)
+	[[ $listed == "$tracked" ]] ||
+		fail "the release and git ls-files differ: $(diff <(echo "$tracked") <(echo "$listed"))"
+}
+
+@test "the packages built from the source release are those built from a clone" {
+	local tree package made=0
+	for tree in clone "$release"; do
+		(cd "$tree" && sh -c "$(build_command _build)") >"$tree.log" 2>&1 ||
+			fail "the build in $tree failed: $(cat "$tree.log")"
+	done
+	for package in clone/_build/*.{deb,rpm,tar.gz,zip}; do
+		[[ -f $package ]] || continue
+		made=$((made + 1))
+		cmp -s "$package" "$release/_build/${package##*/}" ||
+			fail "${package##*/} differs: $(diffoscope --text - "$package" "$release/_build/${package##*/}" | head -60)"
+	done
+	[[ $made -eq $(wc -w <<<"$PACKAGES") ]] || fail "expected a package for each of $PACKAGES, got $made"
+}
