@@ -102,7 +102,8 @@ reprotest_with() {
 	# Which variation it is, one at a time, with diffoscope's account.
 	local report=""
 	for name in "${varied[@]}"; do
-		reprotest_with "$name" || report+="$name changes the bytes:"$'\n'"$(head -60 reprotest.log)"$'\n'
+		reprotest_with "$name" ||
+			report+="$name changes the bytes:"$'\n'"$(sed -n '/^--- /,$p' reprotest.log | head -40)"$'\n'
 	done
 	fail "the packages differ when reprotest varies ${all//,/, }"$'\n'"${report:-no one variation alone changes them: $(tail -20 reprotest.log)}"
 }
