@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <errno.h>
-#ifdef __GLIBC__
+// uClibc-ng defines __GLIBC__ as well, and may lack <execinfo.h>.
+#if defined(__GLIBC__) && !defined(__UCLIBC__)
 #include <execinfo.h>
 #endif
 #include <pthread.h>
@@ -35,10 +36,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 	// greeting in pieces.
 	static char buf[BUFSIZ];
 	(void)setvbuf(stdout, buf, _IOFBF, sizeof buf);
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(__UCLIBC__)
 	// glibc's pthread_exit readies its unwinder at first use, which
 	// allocates, and aborts if that fails; backtrace readies the same one
-	// and fails softly.
+	// and fails softly. It is the same one from glibc 2.34 on; before, each
+	// loaded its own, and a shortage as the worker ends could still abort.
 	void *frame = nullptr;
 	(void)backtrace(&frame, 1);
 #endif

@@ -7,23 +7,30 @@ setup() {
 	load helpers
 }
 
-# run_at KIB: the program under an 8 MiB stack limit and KIB KiB of
-# address space, traced: its exec, and its writes for assert_one_write.
+# The limits scanned: what each limits, and the ulimit option that sets it.
+limits=(
+	"address space (RLIMIT_AS)   -v"
+	"data (RLIMIT_DATA)          -d"
+)
+
+# run_at OPTION KIB: the program under an 8 MiB stack limit and KIB KiB of
+# the limit ulimit OPTION sets, traced: its exec, and its writes for
+# assert_one_write.
 run_at() {
 	to_file strace -f -qq -s 256 -e trace=execve,write,writev -o "$BATS_TEST_TMPDIR/trace" \
-		bash -c 'ulimit -s 8192 && ulimit -v "$1" && exec "$2"' - "$1" "$PROGRAM"
+		bash -c 'ulimit -s 8192 && ulimit "$1" "$2" && exec "$3"' - "$1" "$2" "$PROGRAM"
 }
 
 greets_at() {
-	run_at "$1"
+	run_at "$1" "$2"
 	[[ $status -eq 0 && $out =~ $GREETING ]]
 }
 
-# assert_clean_end KIB: the run ended in one of the three clean ways.
+# assert_clean_end WHERE: the run ended in one of the three clean ways.
 assert_clean_end() {
 	if [[ $status -eq 0 ]]; then
-		assert_greeting "at $1 KiB"
-		assert_one_write "stdout at $1 KiB"
+		assert_greeting "$1"
+		assert_one_write "stdout, $1"
 	elif [[ $status -eq 255 ]]; then
 		[[ $out =~ is\ ([0-9]+) ]] || true
 		assert_refused "${BASH_REMATCH[1]:-a code}"
@@ -33,24 +40,30 @@ assert_clean_end() {
 		: # its loader could not map what it needs
 	else
 		show
-		fail "at $1 KiB: neither refused, greeted, nor unable to start"
+		fail "$1: neither refused, greeted, nor unable to start"
 	fi
 }
 
-@test "under any address-space limit it refuses, greets in one write, or cannot start" {
+@test "under any address-space or data limit it refuses, greets in one write, or cannot start" {
 	needs_real_limits
 	needs strace
-	# The lowest limit that greets differs from machine to machine: found
-	# by bisection, to a page.
-	local low=4 high=65536 mid kib
-	greets_at $high || { show; fail "no greeting even at $high KiB"; }
-	while ((high - low > 4)); do
-		mid=$(((low + high) / 8 * 4))
-		if greets_at $mid; then high=$mid; else low=$mid; fi
-	done
-	echo "# the lowest limit that greets: $high KiB" >&3
-	for ((kib = high > 1028 ? high - 1024 : 4; kib <= high + 1024; kib += 4)); do
-		run_at $kib
-		assert_clean_end $kib
+	local row name option low high mid kib
+	for row in "${limits[@]}"; do
+		option=${row##* }
+		name=${row%"$option"}
+		name=${name%"${name##*[! ]}"}
+		# The lowest limit that greets differs from machine to machine:
+		# found by bisection, to a page.
+		low=4 high=65536
+		greets_at "$option" $high || { show; fail "$name: no greeting even at $high KiB"; }
+		while ((high - low > 4)); do
+			mid=$(((low + high) / 8 * 4))
+			if greets_at "$option" $mid; then high=$mid; else low=$mid; fi
+		done
+		echo "# $name: the lowest limit that greets is $high KiB" >&3
+		for ((kib = high > 1028 ? high - 1024 : 4; kib <= high + 1024; kib += 4)); do
+			run_at "$option" $kib
+			assert_clean_end "$name at $kib KiB"
+		done
 	done
 }
