@@ -64,14 +64,21 @@ side_by_side() {
 	done
 }
 
-@test "64 instances appending to one file each leave one whole line" {
+# The two ways 64 instances share one sink.
+into_one_file() {
 	side_by_side 64 >>"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err"
-	[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$(cat "$BATS_TEST_TMPDIR/err")"
-	assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
 }
 
-@test "64 instances writing into one pipe each leave one whole line" {
+into_one_pipe() {
 	side_by_side 64 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
-	[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$(cat "$BATS_TEST_TMPDIR/err")"
-	assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
+}
+
+@test "64 instances sharing one file or one pipe each leave one whole line" {
+	local share
+	for share in into_one_file into_one_pipe; do
+		: >"$BATS_TEST_TMPDIR/out"
+		$share
+		[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$share: $(cat "$BATS_TEST_TMPDIR/err")"
+		assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
+	done
 }

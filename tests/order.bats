@@ -7,23 +7,24 @@ setup() {
 	needs_steering
 }
 
-@test "the worker runs only after the main thread has ended: greeting whole, exit 0" {
-	export HT_HOOK_ORDER=worker-last
-	for sink in to_file to_pipe; do
-		: >"$STEER_LOG"
-		$sink steered
-		assert_greeting "$sink"
-		assert_logged "worker started after the main thread ended"
-	done
-}
+# The order forced, and what the steering library logs once it has.
+orders=(
+	"worker-last | worker started after the main thread ended"
+	"main-last   | main thread ended after the worker ended"
+)
 
-@test "the main thread ends only after the worker has ended: greeting whole, exit 0" {
-	export HT_HOOK_ORDER=main-last
-	for sink in to_file to_pipe; do
-		: >"$STEER_LOG"
-		$sink steered
-		assert_greeting "$sink"
-		assert_logged "main thread ended after the worker ended"
+@test "whichever thread ends last, into a file or a pipe: the greeting whole, exit 0" {
+	local row order forced sink
+	for row in "${orders[@]}"; do
+		IFS='|' read -r order forced <<<"$row"
+		read -r order <<<"$order"
+		read -r forced <<<"$forced"
+		for sink in to_file to_pipe; do
+			: >"$STEER_LOG"
+			HT_HOOK_ORDER=$order $sink steered
+			assert_greeting "$order, $sink"
+			assert_logged "$forced"
+		done
 	done
 }
 

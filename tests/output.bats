@@ -5,19 +5,21 @@ setup() {
 	load helpers
 }
 
-@test "with stdout to a file it writes one greeting line and exits 0" {
-	to_file hello
-	assert_greeting
-}
+# Where stdout goes, and how many free runs in a row: which thread ends
+# first is left to the scheduler, here and in nothing else.
+cases=(
+	"to_file 1"
+	"to_pipe 1"
+	"to_pipe 50"
+)
 
-@test "with stdout to a pipe it writes one greeting line and exits 0" {
-	to_pipe hello
-	assert_greeting
-}
-
-@test "every one of many runs writes the greeting, whichever thread ends first" {
-	for run in $(seq 50); do
-		to_pipe hello
-		assert_greeting "run $run"
+@test "one greeting line, no stderr, exit 0: into a file, a pipe, and run after run" {
+	local row sink runs run
+	for row in "${cases[@]}"; do
+		read -r sink runs <<<"$row"
+		for ((run = 1; run <= runs; run++)); do
+			$sink hello
+			assert_greeting "$sink, run $run of $runs"
+		done
 	done
 }

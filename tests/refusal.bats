@@ -34,3 +34,30 @@ run_limited() {
 	run_limited "$ROOMY_LIMITS"
 	assert_greeting "under $ROOMY_LIMITS"
 }
+
+# What cmd.exe's %ERRORLEVEL% holds after a refusal, per runtime, as
+# measured under wine: MinGW-w64's runtime hands Windows main's -1 as it
+# is; Cygwin ends the process with the status a POSIX parent sees.
+cmd_errorlevels=(
+	"msvcrt -1"
+	"cygwin 255"
+)
+
+@test "cmd.exe sees a refusal as -1 from the MinGW-w64 build and 255 from the Cygwin build" {
+	[[ $FORMAT == PE && " ${EMULATOR[*]} " == *"/wine64 "* ]] ||
+		skip "cmd.exe runs here through wine, for a Windows build"
+	needs_steering
+	local row runtime level want=""
+	for row in "${cmd_errorlevels[@]}"; do
+		read -r runtime level <<<"$row"
+		[[ $runtime != "$RUNTIME" ]] || want=$level
+	done
+	[[ -n $want ]] || fail "no status measured for $RUNTIME"
+	HT_HOOK_REFUSE=11 to_pipe start cmd /c "Z:${STEERED//\//\\} & echo ERRORLEVEL=%ERRORLEVEL%"
+	local line="ERROR; return code from pthread_create() is 11$NL"
+	[[ $out == "${line}ERRORLEVEL=$want"$'\r\n' ]] || {
+		show
+		fail "expected the error line, then ERRORLEVEL=$want"
+	}
+	assert_logged refused
+}
