@@ -1,5 +1,7 @@
 /* SPDX-License-Identifier: MIT */
-/* The yardstick: the same calls in plain C. */
+/* The yardstick: the program's thread and output calls in plain C,
+ * without what the program adds for a shortage of memory: stdout's own
+ * buffer, the unwinder readied by backtrace and libgcc_s linked. */
 #include <errno.h>
 #include <pthread.h>
 #include <stdio.h>

@@ -1,10 +1,40 @@
 # SPDX-License-Identifier: MIT
-# Shared by the test files. HT_CONFIG names the file the build wrote; it
-# sets EMULATOR (what runs the target's programs, empty when native),
-# PROGRAM, STEER (how the threads are steered: preload, twin or none),
-# STEERED (the program run steered), HOOKS (what LD_PRELOAD takes), NL (the
-# target's newline), SANITIZED, HOST (the system the tests run on: Linux,
-# or CYGWIN inside Cygwin's own shell) and more.
+# Shared by the test files. HT_CONFIG names config.bash, which
+# tests/CMakeLists.txt writes for each build: the tests' whole contract
+# with CMake. It sets:
+#   EMULATOR        array: what runs the target's programs (qemu, wine),
+#                   empty when they run natively
+#   PROGRAM         the built program
+#   STEER           how the threads are steered: preload, twin or none
+#   STEERED         the program to run steered: the shipped one, or its twin
+#   HOOKS           what LD_PRELOAD takes for a steered run
+#   NL              the target's newline: \n, or \r\n under msvcrt
+#   SANITIZED       the -fsanitize list the program is built with, if any
+#   RUNTIME         its C runtime: glibc, musl, msvcrt or cygwin
+#   FORMAT          its file format: ELF or PE
+#   OBJDUMP         the toolchain's objdump, for a PE program
+#   PROCESSOR       the target's processor (x86_64, i686, aarch64, ...)
+#   COMPILER        the C++ compiler's CMake id: GNU or Clang
+#   OPTIMISED       1 in an optimised build, where the hardening applies
+#   LINKAGE         static or dynamic
+#   FORTIFIED       1 where the C library fortifies C++ (_FORTIFY_SOURCE)
+#   REFUSING_LIMITS the ulimit settings under which creation really fails
+#   ROOMY_LIMITS    limits of the same kind that leave room for a thread
+#   VALGRIND        valgrind, if found
+#   VALGRIND_SUPPRESSIONS  its suppressions for this program
+#   COMPILE_COMMANDS       the build's compile database
+#   MANPAGE         the configured manual page
+#   CPACK, CPACK_CONFIG    cpack, and this build's configuration for it
+#   RPMLINT_CONFIG  rpmlint's settings
+#   SOURCE_DIR      the source tree
+#   PACKAGES        the cpack generators this build makes (DEB RPM TGZ ZIP)
+#   PACKAGES_NOTE   why it makes none, or fewer
+#   TARBALL         the release tarball's name, for a build that ships one
+#   VERSION         the project's version
+#   CROSSCOMPILING  TRUE for a cross build
+#   TOOLCHAIN       the toolchain file the build was configured with, if any
+#   HOST            the system the tests run on: Linux, or CYGWIN inside
+#                   Cygwin's own shell
 source "$HT_CONFIG"
 export LC_ALL=C
 
