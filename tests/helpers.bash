@@ -266,7 +266,6 @@ make_package() {
 	made=${files[0]}
 }
 
-
 # build_command DIR: the shell command that builds this build's packages
 # in DIR, run in a copy of the source: the user's own steps, with nothing
 # set for reproducibility, and the toolchain named as the copy holds it.
@@ -275,4 +274,32 @@ build_command() {
 	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "${TOOLCHAIN#"$SOURCE_DIR"/}")
 	printf '%q ' cmake -S . -B "$1" -DBUILD_TESTING=OFF "${toolchain[@]}"
 	printf '&& cmake --build %q && cd %q && cpack' "$1" "$1"
+}
+
+# package_patterns DIR: a file pattern for each package this build makes,
+# in DIR, one a line.
+package_patterns() {
+	local generator
+	for generator in $PACKAGES; do
+		case $generator in
+		DEB) echo "$1/*.deb" ;;
+		RPM) echo "$1/*.rpm" ;;
+		TGZ) echo "$1/*.tar.gz" ;;
+		ZIP) echo "$1/*.zip" ;;
+		esac
+	done
+}
+
+# assert_same_packages MINE THEIRS HOW: MINE holds one file of each
+# package this build makes, and THEIRS the same bytes; HOW says how THEIRS
+# was built.
+assert_same_packages() {
+	local pattern found name
+	while read -r pattern; do
+		found=($pattern)
+		[[ ${#found[@]} -eq 1 && -f ${found[0]} ]] || fail "expected one $pattern, got: ${found[*]}"
+		name=${found[0]##*/}
+		cmp -s "$1/$name" "$2/$name" ||
+			fail "$name differs $3: $(diffoscope --text - "$1/$name" "$2/$name" | head -60)"
+	done < <(package_patterns "$1")
 }

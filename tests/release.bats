@@ -24,16 +24,10 @@ setup() {
 }
 
 @test "the packages built from the source release are those built from a clone" {
-	local tree package made=0
+	local tree
 	for tree in clone "$release"; do
 		(cd "$tree" && sh -c "$(build_command _build)") >"$tree.log" 2>&1 ||
 			fail "the build in $tree failed: $(cat "$tree.log")"
 	done
-	for package in clone/_build/*.{deb,rpm,tar.gz,zip}; do
-		[[ -f $package ]] || continue
-		made=$((made + 1))
-		cmp -s "$package" "$release/_build/${package##*/}" ||
-			fail "${package##*/} differs: $(diffoscope --text - "$package" "$release/_build/${package##*/}" | head -60)"
-	done
-	[[ $made -eq $(wc -w <<<"$PACKAGES") ]] || fail "expected a package for each of $PACKAGES, got $made"
+	assert_same_packages clone/_build "$release/_build" "built from the release"
 }

@@ -12,16 +12,7 @@ setup() {
 	cd "$BATS_TEST_TMPDIR"
 	source_copy source
 	build=$(build_command _build)
-	local generator
-	artifacts=""
-	for generator in $PACKAGES; do
-		case $generator in
-		DEB) artifacts+=" _build/*.deb" ;;
-		RPM) artifacts+=" _build/*.rpm" ;;
-		TGZ) artifacts+=" _build/*.tar.gz" ;;
-		ZIP) artifacts+=" _build/*.zip" ;;
-		esac
-	done
+	artifacts=$(package_patterns _build | tr '\n' ' ')
 }
 
 # What reprotest varies in its second build: its name for it, what must
@@ -124,12 +115,5 @@ reprotest_with() {
 		(cd "$tree/source" && "${as[@]}" sh -c "$(build_command "../$built/build")") >"$built.log" 2>&1 ||
 			fail "the build as $built failed: $(cat "$built.log")"
 	done
-	local package made=0
-	for package in "$tree"/mine/build/*.{deb,rpm,tar.gz,zip}; do
-		[[ -f $package ]] || continue
-		made=$((made + 1))
-		cmp -s "$package" "$tree/theirs/build/${package##*/}" ||
-			fail "${package##*/} differs when user $user builds it: $(diffoscope --text - "$package" "$tree/theirs/build/${package##*/}" | head -60)"
-	done
-	[[ $made -eq $(wc -w <<<"$PACKAGES") ]] || fail "expected a package for each of $PACKAGES, got $made"
+	assert_same_packages "$tree/mine/build" "$tree/theirs/build" "when user $user builds it"
 }
