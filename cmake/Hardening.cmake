@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # harden(TARGET LANG): the hardening distributions build programs with, in
-# optimised builds of ELF and Windows (PE) targets. A protection the
-# packager's own flags (CFLAGS, CXXFLAGS, LDFLAGS) already set or turn off
-# is left to them.
+# the optimised configurations of ELF and Windows (PE) targets. A
+# protection the packager's own flags (CFLAGS, CXXFLAGS, LDFLAGS, and a
+# configuration's own) already set or turn off is left to them.
 # TARGET may be an object library: its link options and PIE then pass on
 # to the programs that link it.
 
@@ -12,18 +12,9 @@ include(CheckSourceCompiles)
 check_pie_supported()
 
 function(harden target lang)
-	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-		set(format ELF)
-	elseif(WIN32 OR CYGWIN)
-		set(format PE)
-	else()
+	if(NOT HELLO_THREAD_FORMAT MATCHES "^(ELF|PE)$")
 		return()
 	endif()
-	string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
-	set(given "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${config}}")
-	set(given_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
-
-	set(compile "")
 	# Only a C library that has fortified functions for this language is
 	# asked for them: glibc and MinGW-w64 have; musl has none, and Cygwin's
 	# newlib none for C++. The sanitizers check these accesses themselves.
@@ -35,15 +26,43 @@ function(harden target lang)
 		#endif
 		int main(void) { return 0; }
 	]] libc_fortifies_${lang})
+	if(HELLO_THREAD_FORMAT STREQUAL "ELF")
+		# -fcf-protection is x86's alone; a flag the compiler lacks is not asked.
+		check_compiler_flag(${lang} -fstack-clash-protection has_stack_clash_${lang})
+		check_compiler_flag(${lang} -fcf-protection has_cf_protection_${lang})
+	endif()
+	# Each optimised configuration is judged by its own flags, so that a
+	# multi-config generator hardens each as a single-config one would.
+	set(pie ON)
+	foreach(config IN ITEMS Release RelWithDebInfo MinSizeRel)
+		string(TOUPPER ${config} upper)
+		set(given "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${upper}}")
+		set(given_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${upper}}")
+		hardening(${lang} "${given}" "${given_link}")
+		target_compile_options(${target} PRIVATE "$<$<CONFIG:${config}>:${compile}>")
+		target_link_options(${target} PUBLIC "$<$<CONFIG:${config}>:${link}>")
+		if("${given} ${given_link}" MATCHES "no-pie")
+			set(pie OFF)
+		endif()
+	endforeach()
+	if(pie AND HELLO_THREAD_FORMAT STREQUAL "ELF")
+		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
+			INTERFACE_POSITION_INDEPENDENT_CODE ON)
+	endif()
+endfunction()
+
+# hardening(LANG GIVEN GIVEN_LINK): sets compile and link to what harden()
+# adds to a configuration whose own flags are GIVEN and GIVEN_LINK.
+function(hardening lang given given_link)
+	set(compile "")
+	set(link "")
 	if(libc_fortifies_${lang} AND NOT given MATCHES "_FORTIFY_SOURCE" AND NOT HELLO_THREAD_SANITIZE)
 		list(APPEND compile -D_FORTIFY_SOURCE=2)
 	endif()
 	if(NOT given MATCHES "stack-protector")
 		list(APPEND compile -fstack-protector-strong)
 	endif()
-
-	set(link "")
-	if(format STREQUAL "PE")
+	if(HELLO_THREAD_FORMAT STREQUAL "PE")
 		# ASLR, with the whole 64-bit address space to choose from, and DEP.
 		# MinGW's driver links the stack protector's library only when it
 		# sees the flag.
@@ -56,11 +75,10 @@ function(harden target lang)
 			endif()
 		endforeach()
 	else()
-		check_compiler_flag(${lang} -fstack-clash-protection has_stack_clash_${lang})
 		if(has_stack_clash_${lang} AND NOT given MATCHES "stack-clash-protection")
 			list(APPEND compile -fstack-clash-protection)
 		endif()
-		if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$" AND NOT given MATCHES "cf-protection")
+		if(has_cf_protection_${lang} AND NOT given MATCHES "cf-protection")
 			list(APPEND compile -fcf-protection)
 		endif()
 		# Leaves the switches readable in the binary, as distribution
@@ -68,7 +86,6 @@ function(harden target lang)
 		if(CMAKE_${lang}_COMPILER_ID STREQUAL "GNU")
 			list(APPEND compile -frecord-gcc-switches)
 		endif()
-
 		if(NOT given_link MATCHES "relro")
 			list(APPEND link LINKER:-z,relro)
 		endif()
@@ -78,13 +95,7 @@ function(harden target lang)
 		if(NOT given_link MATCHES "execstack")
 			list(APPEND link LINKER:-z,noexecstack)
 		endif()
-		if(NOT given MATCHES "no-pie" AND NOT given_link MATCHES "no-pie")
-			set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
-				INTERFACE_POSITION_INDEPENDENT_CODE ON)
-		endif()
 	endif()
-
-	set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
-	target_compile_options(${target} PRIVATE "$<${optimised}:${compile}>")
-	target_link_options(${target} PUBLIC "$<${optimised}:${link}>")
+	set(compile "${compile}" PARENT_SCOPE)
+	set(link "${link}" PARENT_SCOPE)
 endfunction()

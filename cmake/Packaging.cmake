@@ -1,10 +1,6 @@
 # SPDX-License-Identifier: MIT
-# cpack -G DEB, -G RPM and -G TGZ in the build tree. The static build ships
-# as a release tarball named for its target, and the Windows build as a
-# zip; the .deb and the .rpm are the distributions' dynamic build.
-
-set(HELLO_THREAD_MAINTAINER "hello-thread developers <hello-thread@example.invalid>"
-	CACHE STRING "The Maintainer of the .deb and the Packager of the .rpm")
+# CPack's settings: cpack in the build tree makes the packages this build
+# ships (HELLO_THREAD_PACKAGES), signed by HELLO_THREAD_MAINTAINER.
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -34,26 +30,11 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${HELLO_THREAD_MAINTAINER}
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible")
 
-# package_note says why a build makes only what it makes.
-if(WIN32)
-	set(package_generators ZIP)
-	set(package_note "the Windows build ships as a zip")
-	set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
-elseif(CYGWIN)
-	set(package_generators "")
-	set(package_note "a Cygwin user builds from source")
-elseif(HELLO_THREAD_STATIC)
-	set(package_generators TGZ)
-	set(package_note "the static build ships as a tarball")
-	set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${HELLO_THREAD_TARGET})
-elseif(CMAKE_CROSSCOMPILING)
-	set(package_generators "")
-	set(package_note "packages are made for this machine's own builds: cpack would label a cross build's with this machine's architecture")
-else()
-	set(package_generators DEB RPM TGZ)
-	set(package_note "")
+# What this build makes, and the release archive's name: cmake/Platform.cmake.
+if(HELLO_THREAD_ARCHIVE)
+	set(CPACK_PACKAGE_FILE_NAME ${HELLO_THREAD_ARCHIVE})
 endif()
-set(CPACK_GENERATOR ${package_generators})
+set(CPACK_GENERATOR ${HELLO_THREAD_PACKAGES})
 
 set(CPACK_HELLO_THREAD_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(CPACK_HELLO_THREAD_STRIP ${CMAKE_STRIP})

@@ -1,9 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Arguments are accepted and ignored.
 
-setup() {
-	load helpers
-}
+load helpers
 
 none=()
 several=(alpha beta gamma)

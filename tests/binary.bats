@@ -4,8 +4,9 @@
 # at all when it is static. ELF is read with readelf, Windows' PE with the
 # toolchain's objdump.
 
+load helpers
+
 setup() {
-	load helpers
 	case $FORMAT in
 	ELF)
 		headers=$(readelf -hlW "$PROGRAM")
@@ -134,7 +135,7 @@ closure() {
 
 @test "it runs in a root of itself, its loader and its named libraries, and opens nothing once the worker exists" {
 	elf_only
-	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator would need its own files in the root"
+	[[ $RUNS_UNDER == native ]] || skip "$RUNS_UNDER would need its own files in the root"
 	[[ -z $SANITIZED ]] || skip "the sanitizers' runtimes need libraries the program does not name"
 	[[ $(id -u) -eq 0 ]] || skip "chroot needs root"
 	needs strace
@@ -161,7 +162,7 @@ closure() {
 
 @test "a Windows program imports its runtime and Windows' own DLLs alone" {
 	pe_only
-	local imports prefix dll
+	local imports dll
 	imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$private" | sort -f | xargs)
 	case $RUNTIME in
 	cygwin)
@@ -171,13 +172,10 @@ closure() {
 	*)
 		# Windows' own DLLs are the ones in wine's system folder: no
 		# MinGW runtime, winpthreads or libssp DLL may be needed.
-		for word in "${EMULATOR[@]}"; do
-			[[ $word != WINEPREFIX=* ]] || prefix=${word#WINEPREFIX=}
-		done
 		[[ -n $imports ]] || fail "no imports read"
 		for dll in $imports; do
 			[[ $dll != lib* ]] || fail "needs a toolchain DLL: $dll"
-			[[ -z $prefix || -n $(find "$prefix/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
+			[[ -z $WINEPREFIX || -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
 				fail "not a Windows DLL: $dll"
 		done
 		;;

@@ -2,8 +2,10 @@
 # The packages as a distribution's checkers see them: lintian and rpmlint
 # find nothing, and the .deb is signed by its maintainer.
 
+bats_require_minimum_version 1.5.0
+load helpers
+
 setup() {
-	load helpers
 	cd "$BATS_TEST_TMPDIR"
 }
 

@@ -1,9 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The documents: every relative link names a file that exists.
 
-setup() {
-	load helpers
-}
+load helpers
 
 @test "every relative link in README.md and docs/*.md names a file that exists" {
 	local doc target path broken=()

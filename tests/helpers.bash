@@ -1,42 +1,25 @@
 # SPDX-License-Identifier: MIT
 # Shared by the test files. HT_CONFIG names config.bash, which
-# tests/CMakeLists.txt writes for each build: the tests' whole contract
-# with CMake. It sets:
-#   EMULATOR        array: what runs the target's programs (qemu, wine),
-#                   empty when they run natively
-#   PROGRAM         the built program
-#   STEER           how the threads are steered: preload, twin or none
-#   STEERED         the program to run steered: the shipped one, or its twin
-#   HOOKS           what LD_PRELOAD takes for a steered run
-#   NL              the target's newline: \n, or \r\n under msvcrt
-#   SANITIZED       the -fsanitize list the program is built with, if any
-#   RUNTIME         its C runtime: glibc, musl, msvcrt or cygwin
-#   FORMAT          its file format: ELF or PE
-#   OBJDUMP         the toolchain's objdump, for a PE program
-#   PROCESSOR       the target's processor (x86_64, i686, aarch64, ...)
-#   COMPILER        the C++ compiler's CMake id: GNU or Clang
-#   OPTIMISED       1 in an optimised build, where the hardening applies
-#   LINKAGE         static or dynamic
-#   FORTIFIED       1 where the C library fortifies C++ (_FORTIFY_SOURCE)
-#   REFUSING_LIMITS the ulimit settings under which creation really fails
-#   ROOMY_LIMITS    limits of the same kind that leave room for a thread
-#   VALGRIND        valgrind, if found
-#   VALGRIND_SUPPRESSIONS  its suppressions for this program
-#   COMPILE_COMMANDS       the build's compile database
-#   MANPAGE         the configured manual page
-#   CPACK, CPACK_CONFIG    cpack, and this build's configuration for it
-#   RPMLINT_CONFIG  rpmlint's settings
-#   SOURCE_DIR      the source tree
-#   PACKAGES        the cpack generators this build makes (DEB RPM TGZ ZIP)
-#   PACKAGES_NOTE   why it makes none, or fewer
-#   TARBALL         the release tarball's name, for a build that ships one
-#   VERSION         the project's version
-#   CROSSCOMPILING  TRUE for a cross build
-#   TOOLCHAIN       the toolchain file the build was configured with, if any
-#   HOST            the system the tests run on: Linux, or CYGWIN inside
-#                   Cygwin's own shell
+# tests/CMakeLists.txt writes for each build, and where each of its
+# variables is described.
+if [[ ! -f ${HT_CONFIG:-} ]]; then
+	name=${BATS_TEST_FILENAME##*/}
+	printf '%s\n' "HT_CONFIG names no config.bash, which says how to run the program." \
+		"ctest sets it: ctest --test-dir build/PRESET -R '^${name%.bats}\$'" \
+		"by hand: HT_CONFIG=build/PRESET/tests/config.bash bats tests/$name" >&2
+	return 1
+fi
 source "$HT_CONFIG"
 export LC_ALL=C
+
+# The target's line end: CR LF under msvcrt, LF everywhere else, Cygwin too.
+NL=$'\n'
+[[ $RUNTIME != msvcrt ]] || NL=$'\r\n'
+
+# The stack limit a Linux shell usually starts with, in KiB, which glibc
+# also gives a thread by default: runs under other limits set it, whatever
+# the shell running the tests was given.
+USUAL_STACK=8192
 
 # The greeting without its newline; one line of it as read from a file
 # (a CR kept where the target ends lines with CR LF); a run's whole output.
@@ -71,7 +54,7 @@ wine_said() {
 }
 
 start() {
-	if [[ " ${EMULATOR[*]} " != *"/wine64 "* ]]; then
+	if [[ $RUNS_UNDER != wine ]]; then
 		"${EMULATOR[@]}" "$@"
 		return
 	fi
@@ -94,7 +77,7 @@ start() {
 steered() {
 	case $STEER in
 	preload)
-		if [[ " ${EMULATOR[*]} " == *" qemu-"* ]]; then
+		if [[ $RUNS_UNDER == qemu ]]; then
 			# qemu itself must not load the guest's library.
 			start -E "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
 		else
@@ -137,7 +120,7 @@ needs() {
 
 # needs_real_limits: skips where ulimit cannot limit the program alone.
 needs_real_limits() {
-	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "the emulator needs the address space itself"
+	[[ $RUNS_UNDER == native ]] || skip "$RUNS_UNDER needs the address space itself"
 	[[ -z $SANITIZED ]] || skip "the sanitizers need the address space themselves"
 	# Measured in Cygwin's own shell: ulimit -s and -v are accepted, but the
 	# program sees the stack reserve of its own header as RLIMIT_STACK and
@@ -179,6 +162,33 @@ read_exactly() {
 fail() {
 	printf '%s\n' "$*" >&2
 	return 1
+}
+
+# rows_here TABLE: sets rows to the rows of the array TABLE that hold here.
+# A row's fields are parted by '|', none of them empty. The first says
+# where the row holds: patterns, any of which may match RUNTIME@HOST, such
+# as glibc@Linux, msvcrt@Linux (under wine), cygwin@Linux (across wine) or
+# cygwin@CYGWIN (in Cygwin's own shell); * holds everywhere. A row kept is
+# its other fields, trimmed, still parted by '|'.
+rows_here() {
+	local -n table=$1
+	local row fields where pattern field kept trimmed
+	rows=()
+	for row in "${table[@]}"; do
+		IFS='|' read -ra fields <<<"$row"
+		read -ra where <<<"${fields[0]}"
+		for pattern in "${where[@]}"; do
+			[[ $RUNTIME@$HOST == $pattern ]] || continue
+			trimmed=()
+			for field in "${fields[@]:1}"; do
+				read -r field <<<"$field"
+				trimmed+=("$field")
+			done
+			printf -v kept '%s|' "${trimmed[@]}"
+			rows+=("${kept%|}")
+			break
+		done
+	done
 }
 
 show() {

@@ -2,16 +2,14 @@
 # The greeting reaches stdout in one system call, so that many instances
 # sharing one file or one pipe never tear each other's lines.
 
-setup() {
-	load helpers
-}
+load helpers
 
 # tracer: sets traced to the program under strace, which logs its calls
 # that write into the trace: Linux's strace each write(2) or writev(2) with
 # its bytes, Cygwin's own each call of its runtime's write() with its
 # length.
 tracer() {
-	[[ ${#EMULATOR[@]} -eq 0 ]] || skip "strace would trace the emulator"
+	[[ $RUNS_UNDER == native ]] || skip "strace would trace $RUNS_UNDER"
 	needs strace
 	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
 	if [[ $HOST == CYGWIN ]]; then

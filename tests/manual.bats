@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The manual page, hello-thread(1).
 
-setup() {
-	load helpers
-}
+bats_require_minimum_version 1.5.0
+load helpers
 
 @test "the manual page formats without a single groff warning" {
 	needs groff

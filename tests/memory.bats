@@ -3,22 +3,21 @@
 # the limit. Nothing that can fail for want of memory may be left until
 # the worker exists, since nothing can be reported cleanly after that.
 
-setup() {
-	load helpers
-}
+load helpers
 
-# The limits scanned: what each limits, and the ulimit option that sets it.
+# The limits scanned: where, what each limits, and the ulimit option that
+# sets it.
 limits=(
-	"address space (RLIMIT_AS)   -v"
-	"data (RLIMIT_DATA)          -d"
+	"* | address space (RLIMIT_AS) | -v"
+	"* | data (RLIMIT_DATA)        | -d"
 )
 
-# run_at OPTION KIB: the program under an 8 MiB stack limit and KIB KiB of
+# run_at OPTION KIB: the program under the usual stack limit and KIB KiB of
 # the limit ulimit OPTION sets, traced: its exec, and its writes for
 # assert_one_write.
 run_at() {
 	to_file strace -f -qq -s 256 -e trace=execve,write,writev -o "$BATS_TEST_TMPDIR/trace" \
-		bash -c 'ulimit -s 8192 && ulimit "$1" "$2" && exec "$3"' - "$1" "$2" "$PROGRAM"
+		bash -c 'ulimit -s "$1" && ulimit "$2" "$3" && exec "$4"' - "$USUAL_STACK" "$1" "$2" "$PROGRAM"
 }
 
 greets_at() {
@@ -48,10 +47,9 @@ assert_clean_end() {
 	needs_real_limits
 	needs strace
 	local row name option low high mid kib
-	for row in "${limits[@]}"; do
-		option=${row##* }
-		name=${row%"$option"}
-		name=${name%"${name##*[! ]}"}
+	rows_here limits
+	for row in "${rows[@]}"; do
+		IFS='|' read -r name option <<<"$row"
 		# The lowest limit that greets differs from machine to machine:
 		# found by bisection, to a page.
 		low=4 high=65536

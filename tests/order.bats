@@ -2,23 +2,24 @@
 # Both orders of the two threads' ends, forced by the steering library,
 # and the identifier the greeting carries.
 
+load helpers
+
 setup() {
-	load helpers
 	needs_steering
 }
 
-# The order forced, and what the steering library logs once it has.
+# Where it holds, the order forced, and what the steering library logs
+# once it has.
 orders=(
-	"worker-last | worker started after the main thread ended"
-	"main-last   | main thread ended after the worker ended"
+	"* | worker-last | worker started after the main thread ended"
+	"* | main-last   | main thread ended after the worker ended"
 )
 
 @test "whichever thread ends last, into a file or a pipe: the greeting whole, exit 0" {
 	local row order forced sink
-	for row in "${orders[@]}"; do
+	rows_here orders
+	for row in "${rows[@]}"; do
 		IFS='|' read -r order forced <<<"$row"
-		read -r order <<<"$order"
-		read -r forced <<<"$forced"
 		for sink in to_file to_pipe; do
 			: >"$STEER_LOG"
 			HT_HOOK_ORDER=$order $sink steered

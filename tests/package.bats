@@ -1,10 +1,17 @@
 # SPDX-License-Identifier: MIT
 # The packages that cpack makes in the build tree.
 
+load helpers
+
 setup() {
-	load helpers
 	cd "$BATS_TEST_TMPDIR"
 }
+
+# The release archives, named for their targets: where, and the name.
+archives=(
+	"musl@*   | hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
+	"msvcrt@* | hello-thread-$VERSION-windows-x86_64.zip"
+)
 
 # holder PATH: the Debian package that holds the library at PATH, which
 # it may list under /lib or under /usr/lib, or PATH itself if none does.
@@ -77,9 +84,9 @@ holder() {
 @test "the tarball carries the program, its manual page, README and licence" {
 	make_package TGZ tar.gz
 	tarball=$made
-	# A release tarball is named for its target.
-	[[ -z $TARBALL || $tarball == "$TARBALL" ]] ||
-		fail "expected $TARBALL, got $tarball"
+	rows_here archives
+	[[ ${#rows[@]} -eq 0 || $tarball == "${rows[0]}" ]] ||
+		fail "expected ${rows[0]}, got $tarball"
 	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
 	if [[ $LINKAGE == static ]]; then
 		! readelf -lW root/bin/hello-thread | grep -q INTERP ||
@@ -95,10 +102,11 @@ holder() {
 
 @test "the Windows zip holds the program, README and licence, and the program runs alone" {
 	make_package ZIP zip
-	[[ $made == "hello-thread-$VERSION-windows-x86_64.zip" ]] || fail "named $made"
+	rows_here archives
+	[[ $made == "${rows[0]}" ]] || fail "named $made"
 	mkdir root && (cd root && cmake -E tar xf "../$made") || fail "cannot unpack $made"
 	listing=$(cd root && find . -type f | sort | xargs)
-	folder=./hello-thread-$VERSION-windows-x86_64
+	folder=./${made%.zip}
 	[[ $listing == "$folder/LICENSE $folder/README.md $folder/hello-thread.exe" ]] ||
 		fail "expected the program, README.md and LICENSE in one folder: $listing"
 	mkdir alone && cp "root/$folder/hello-thread.exe" alone/

@@ -3,8 +3,9 @@
 # git tracks and nothing of any build tree, and making the same packages
 # as a clone of that commit does.
 
+load helpers
+
 setup() {
-	load helpers
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
 	git -C "$SOURCE_DIR" rev-parse --git-dir >/dev/null 2>&1 || skip "the source is no git checkout"
 	cd "$BATS_TEST_TMPDIR"

@@ -4,8 +4,9 @@
 # tool, with everything it can vary varied in the second build, and once
 # more by another user.
 
+load helpers
+
 setup() {
-	load helpers
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
 	needs reprotest
 	needs diffoscope
@@ -15,25 +16,25 @@ setup() {
 	artifacts=$(package_patterns _build | tr '\n' ' ')
 }
 
-# What reprotest varies in its second build: its name for it, what must
-# work here for it to be varied (- for nothing), and what it changes. A
+# What reprotest varies in its second build: where, its name for it, what
+# must work here for it to be varied (- for nothing), and what it changes. A
 # row that cannot be varied here is named, with the reason, and left out.
 # The user and group are varied by the next test instead: reprotest's
 # call of sudo for them is one Debian 12's sudo refuses.
 variations=(
-	"build_path   | -                          | another folder"
-	"umask        | -                          | umask 0002"
-	"time         | faketime +730days true     | two years later (faketime)"
-	"timezone     | -                          | another TZ"
-	"locales      | locale_installed et_EE.utf8 | another language (et_EE.UTF-8)"
-	"environment  | -                          | one more variable"
-	"num_cpus     | taskset -c 0 true          | another number of CPUs"
-	"fileordering | fuse_works                 | folders listed in another order (disorderfs)"
-	"home         | -                          | another HOME"
-	"kernel       | setarch --uname-2.6 true   | another kernel version (setarch)"
-	"aslr         | setarch -R true            | address randomisation off in one build"
-	"exec_path    | -                          | another PATH"
-	"domain_host  | unshare --uts true         | another host and domain name (unshare)"
+	"* | build_path   | -                          | another folder"
+	"* | umask        | -                          | umask 0002"
+	"* | time         | faketime +730days true     | two years later (faketime)"
+	"* | timezone     | -                          | another TZ"
+	"* | locales      | locale_installed et_EE.utf8 | another language (et_EE.UTF-8)"
+	"* | environment  | -                          | one more variable"
+	"* | num_cpus     | taskset -c 0 true          | another number of CPUs"
+	"* | fileordering | fuse_works                 | folders listed in another order (disorderfs)"
+	"* | home         | -                          | another HOME"
+	"* | kernel       | setarch --uname-2.6 true   | another kernel version (setarch)"
+	"* | aslr         | setarch -R true            | address randomisation off in one build"
+	"* | exec_path    | -                          | another PATH"
+	"* | domain_host  | unshare --uts true         | another host and domain name (unshare)"
 )
 
 locale_installed() {
@@ -76,10 +77,9 @@ reprotest_with() {
 
 @test "the packages are byte-identical whatever reprotest varies" {
 	local row name probe what varied=()
-	for row in "${variations[@]}"; do
+	rows_here variations
+	for row in "${rows[@]}"; do
 		IFS='|' read -r name probe what <<<"$row"
-		read -r name <<<"$name"
-		read -r probe <<<"$probe"
 		if [[ $probe != - ]] && ! $probe >/dev/null 2>&1; then
 			echo "# not varied here: $name, $what: '$probe' fails" >&3
 			continue

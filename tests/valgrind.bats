@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # No memory errors, leaks or races, as valgrind's tools see them.
 
+load helpers
+
 setup() {
-	load helpers
 	[[ $FORMAT != PE ]] || skip "valgrind runs Linux programs alone"
 	[[ $CROSSCOMPILING != TRUE ]] ||
 		skip "valgrind checks this machine's own builds (on i686 it would need libc6-dbg:i386)"

@@ -4,44 +4,29 @@
 # of SIGPIPE, as any filter does, unless SIGPIPE is ignored or the
 # platform has none.
 
-setup() {
-	load helpers
-	# sink, SIGPIPE's action, exit status, and what stderr holds after
-	# "hello-thread: write error: " (- for an empty stderr). msvcrt shows
-	# a failure only in the error flag, on any stream.
-	cases=(
-		"into_full       default 1   No space left on device"
-		"into_closed     default 1   Bad file descriptor"
-	)
-	case $RUNTIME in
-	glibc)
-		cases+=("into_hungup default 1 Input/output error") ;;
-	musl)
-		cases+=("into_hungup default 1 I/O error") ;;
-	msvcrt)
-		# Windows has no SIGPIPE: a broken pipe is a write error like any
-		# other; wine gives EINVAL for it and for a hung-up terminal.
-		cases+=(
-			"into_hungup     default 1   Invalid argument"
-			"into_readerless default 1   Invalid argument"
-		) ;;
-	cygwin)
-		# Across wine, a Linux pipe with no reader gives Cygwin ECOMM, and a
-		# hung-up Linux terminal ENOMEDIUM. In Cygwin's own shell its own
-		# pipes behave as POSIX says.
-		[[ $HOST == CYGWIN ]] || cases+=(
-			"into_hungup     default 1   No medium found"
-			"into_readerless default 1   Communication error on send"
-			"into_readerless ignore  1   Communication error on send"
-		) ;;
-	esac
-	if [[ $RUNTIME == glibc || $RUNTIME == musl || $HOST == CYGWIN ]]; then
-		cases+=(
-			"into_readerless ignore  1   Broken pipe"
-			"into_readerless default 141 -"
-		)
-	fi
-}
+load helpers
+
+# Where each case holds, the sink, SIGPIPE's action, the exit status, and
+# what stderr holds after "hello-thread: write error: " (- for an empty
+# stderr). msvcrt shows a failure only in the error flag, on any stream.
+# Windows has no SIGPIPE: under msvcrt a broken pipe is a write error like
+# any other, and wine gives EINVAL for it and for a hung-up terminal.
+# Across wine, a Linux pipe with no reader gives Cygwin ECOMM, and a
+# hung-up Linux terminal ENOMEDIUM; in Cygwin's own shell its own pipes
+# behave as POSIX says.
+cases=(
+	"*                            | into_full       | default | 1   | No space left on device"
+	"*                            | into_closed     | default | 1   | Bad file descriptor"
+	"glibc@*                      | into_hungup     | default | 1   | Input/output error"
+	"musl@*                       | into_hungup     | default | 1   | I/O error"
+	"msvcrt@*                     | into_hungup     | default | 1   | Invalid argument"
+	"msvcrt@*                     | into_readerless | default | 1   | Invalid argument"
+	"cygwin@Linux                 | into_hungup     | default | 1   | No medium found"
+	"cygwin@Linux                 | into_readerless | default | 1   | Communication error on send"
+	"cygwin@Linux                 | into_readerless | ignore  | 1   | Communication error on send"
+	"glibc@* musl@* cygwin@CYGWIN | into_readerless | ignore  | 1   | Broken pipe"
+	"glibc@* musl@* cygwin@CYGWIN | into_readerless | default | 141 | -"
+)
 
 # Where the greeting cannot go. Each runs CMD with stdout there.
 into_full() {
@@ -93,9 +78,10 @@ with_sigpipe() {
 
 # try_cases CMD...: every case with CMD; the caller names what it forced.
 try_cases() {
-	local sink sigpipe expected text want
-	for row in "${cases[@]}"; do
-		read -r sink sigpipe expected text <<<"$row"
+	local row sink sigpipe expected text want
+	rows_here cases
+	for row in "${rows[@]}"; do
+		IFS='|' read -r sink sigpipe expected text <<<"$row"
 		status=0
 		with_sigpipe "$sigpipe" "$sink" "$@" 2>"$BATS_TEST_TMPDIR/err" || status=$?
 		read_exactly err "$BATS_TEST_TMPDIR/err"

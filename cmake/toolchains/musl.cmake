@@ -5,10 +5,6 @@
 # out here.
 set(musl_lib /usr/lib/x86_64-linux-musl)
 
-# A program with no loader: the tests steer it through a twin, and it
-# ships as a release tarball named for this target.
-set(HELLO_THREAD_STATIC ON)
-set(HELLO_THREAD_TARGET linux-x86_64-musl)
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 
