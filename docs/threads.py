@@ -22,7 +22,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                         os.path.join(ROOT, "build", "default"))
 PROGRAM = os.path.join(BUILD, "hello-thread")
-HOOKS = os.path.join(BUILD, "tests", "steer_preload.so")
+HOOKS = os.path.join(BUILD, "tests", "steer.so")
 RUNS = (("free run: no thread is held", ""),
         ("worker-last: the worker starts only once the main thread has ended",
          "worker-last"),

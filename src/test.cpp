@@ -30,17 +30,15 @@ extern "C" void *PrintHello(void *)
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 {
-	// Everything that can run out of memory is done before the worker
-	// exists, where a failure is still a clean refusal. stdio would
-	// allocate stdout's buffer at the first write and, failing, write the
-	// greeting in pieces.
+	// Whatever can run out of memory is done before the worker exists,
+	// where a failure is still a clean refusal (docs/design.md). With a
+	// buffer of its own, stdout allocates nothing at the first write.
 	static char buf[BUFSIZ];
 	(void)setvbuf(stdout, buf, _IOFBF, sizeof buf);
 #if defined(__GLIBC__) && !defined(__UCLIBC__)
-	// glibc's pthread_exit readies its unwinder at first use, which
-	// allocates, and aborts if that fails; backtrace readies the same one
-	// and fails softly. It is the same one from glibc 2.34 on; before, each
-	// loaded its own, and a shortage as the worker ends could still abort.
+	// glibc's pthread_exit readies its unwinder at first use and aborts
+	// if that fails; backtrace readies the same one, from glibc 2.34 on,
+	// and fails softly.
 	void *frame = nullptr;
 	(void)backtrace(&frame, 1);
 #endif

@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: MIT
+# Run by the uninstall target: cmake -DMANIFEST=FILE -DOWN=DIRS -P
+# Uninstall.cmake removes each file the last install listed in MANIFEST,
+# then each folder of the project's own that the removal left empty: the
+# folders whose path ends in one of DIRS (share/doc/hello-thread, say),
+# whatever prefix the install was given.
+if(NOT EXISTS "${MANIFEST}")
+	message(FATAL_ERROR "no ${MANIFEST}: nothing was installed from this build tree")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(dirs "")
+foreach(file IN LISTS files)
+	if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+		message(STATUS "Removing: ${file}")
+		file(REMOVE "${file}")
+	endif()
+	get_filename_component(dir "${file}" DIRECTORY)
+	foreach(own IN LISTS OWN)
+		string(LENGTH "/${own}" length)
+		string(LENGTH "${dir}" dir_length)
+		if(dir_length GREATER_EQUAL length)
+			math(EXPR start "${dir_length} - ${length}")
+			string(SUBSTRING "${dir}" ${start} -1 tail)
+			if(tail STREQUAL "/${own}")
+				list(APPEND dirs "${dir}")
+			endif()
+		endif()
+	endforeach()
+endforeach()
+list(REMOVE_DUPLICATES dirs)
+foreach(dir IN LISTS dirs)
+	file(GLOB left "${dir}/*")
+	if(IS_DIRECTORY "${dir}" AND NOT left)
+		message(STATUS "Removing: ${dir}")
+		file(REMOVE_RECURSE "${dir}")
+	endif()
+endforeach()
