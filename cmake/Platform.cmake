@@ -11,7 +11,7 @@
 #   HELLO_THREAD_RUNS_UNDER     how this machine runs it: native, qemu or
 #                               wine (CMAKE_CROSSCOMPILING_EMULATOR)
 #   HELLO_THREAD_PACKAGES       the cpack generators this build makes
-#   HELLO_THREAD_PACKAGES_NOTE  why it makes none, or fewer than the three
+#   HELLO_THREAD_PACKAGES_NOTE  what it makes, and why, for a skip
 #   HELLO_THREAD_ARCHIVE        the file name, without its ending, of the
 #                               release archive named for its target, if
 #                               this build ships one
@@ -83,6 +83,6 @@ elseif(CMAKE_CROSSCOMPILING)
 	set(HELLO_THREAD_PACKAGES_NOTE "packages are made for this machine's own builds: cpack would label a cross build's with this machine's architecture")
 else()
 	set(HELLO_THREAD_PACKAGES DEB RPM TGZ)
-	set(HELLO_THREAD_PACKAGES_NOTE "")
+	set(HELLO_THREAD_PACKAGES_NOTE "a native Linux build makes the .deb, the .rpm and a tarball")
 endif()
 unset(target)
