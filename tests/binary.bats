@@ -64,17 +64,25 @@ has() {
 	# build's compile database holds what the program was compiled with.
 	# The code cannot tell: a program with no frame that needs a canary
 	# has no call to __stack_chk_fail however it was built.
-	local units unit protection
+	local units unit protection given
 	if [[ -n $switches ]]; then
 		units=$(grep -o 'GNU C.*' <<<"$switches")
 	else
 		units=$(program_compile_command)
 	fi
 	[[ -n $units ]] || fail "no record of the switches the program was compiled with"
+	# A stack protector the packager's own flags choose is theirs: the
+	# program is built with exactly that one.
+	given=$(grep -oE -- '-f(no-)?stack-protector[-a-z]*' <<<"$CXX_FLAGS" | tail -n1)
 	while IFS= read -r unit; do
 		protection=$(grep -oE -- '-f(no-)?stack-protector[-a-z]*' <<<"$unit" | tail -n1)
-		[[ $protection =~ ^-fstack-protector-(strong|all)$ ]] ||
-			fail "not built with -fstack-protector-strong: $unit"
+		if [[ -n $given ]]; then
+			[[ $protection == "$given" ]] ||
+				fail "the packager's $given lost to ${protection:-no switch}: $unit"
+		else
+			[[ $protection =~ ^-fstack-protector-(strong|all)$ ]] ||
+				fail "not built with -fstack-protector-strong: $unit"
+		fi
 		[[ $FORMAT == ELF ]] || continue
 		has "$unit" '-fstack-clash-protection' "not built with -fstack-clash-protection"
 		if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
@@ -83,6 +91,31 @@ has() {
 	done <<<"$units"
 	[[ $FORMAT != ELF || $PROCESSOR =~ ^(x86_64|i.86)$ ]] ||
 		echo "# $PROCESSOR lacks -fcf-protection, which only x86 has" >&3
+	[[ -z $given || $given =~ ^-fstack-protector-(strong|all)$ ]] ||
+		echo "# the stack protector is left to the packager, whose flags say $given" >&3
+}
+
+@test "a packager's -fno-stack-protector wins: the program has no protector, and the check above says so" {
+	[[ $FORMAT == ELF && $RUNS_UNDER == native ]] ||
+		skip "shown on this machine's own ELF builds, whose objects readelf reads"
+	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
+	cd "$BATS_TEST_TMPDIR"
+	CXXFLAGS=-fno-stack-protector scratch_build "$SOURCE_DIR" build -DBUILD_TESTING=ON
+	# The canary's check fails into __stack_chk_fail (or, in 32-bit x86's
+	# PIC code, __stack_chk_fail_local): the program's code calls neither.
+	local object symbols calls
+	object=$(find build/CMakeFiles/program.dir -name test.cpp.o -type f)
+	[[ -n $object && $object != *$'\n'* ]] ||
+		fail "expected one object of the program in build/CMakeFiles/program.dir: $object"
+	symbols=$(readelf -sW "$object") || fail "readelf cannot read $object"
+	calls=$(grep -E ' __stack_chk_fail(_local)?$' <<<"$symbols" || true)
+	[[ -z $calls ]] || fail "the program has a stack protector: $calls"
+	# The check above, against that build: it passes, and says whose choice.
+	run env HT_CONFIG="$PWD/build/tests/config.bash" "$BATS_ROOT/bin/bats" \
+		-f '^an optimised build has stack protection' "$BATS_TEST_FILENAME"
+	[[ $status -eq 0 && $output == *'ok 1 an optimised build has stack protection'* &&
+		$output == *'left to the packager, whose flags say -fno-stack-protector'* ]] ||
+		fail "the check against that build: $output"
 }
 
 # The command that compiled the program's source, from the build's

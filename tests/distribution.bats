@@ -25,18 +25,20 @@ setup() {
 	grep -q '1 packages and 0 specfiles checked' <<<"$output" || fail "rpmlint: $output"
 }
 
-@test "the .deb's changelog is signed by the maintainer the build was given" {
+@test "the .deb's changelog is signed, and the .rpm's Packager named, by the maintainer the build was given" {
 	local maintainer='Jane Roe <jane@example.org>'
 	mkdir packages
 	(
 		cmake -S "$SOURCE_DIR" -B build -DBUILD_TESTING=OFF "-DHELLO_THREAD_MAINTAINER=$maintainer"
 		cmake --build build
-		cd packages && cpack --config ../build/CPackConfig.cmake -G DEB -B .
+		cd packages && cpack --config ../build/CPackConfig.cmake -G 'DEB;RPM' -B .
 	) >build.log 2>&1 || fail "the build failed: $(cat build.log)"
-	local deb=(packages/*.deb) trailer
+	local deb=(packages/*.deb) rpm=(packages/*.rpm) trailer packager
 	[[ $(dpkg-deb -f "${deb[0]}" Maintainer) == "$maintainer" ]] ||
 		fail "Maintainer: $(dpkg-deb -f "${deb[0]}" Maintainer)"
 	trailer=$(dpkg-deb --fsys-tarfile "${deb[0]}" |
 		tar -xOf - ./usr/share/doc/hello-thread/changelog.gz | gunzip | grep '^ -- ')
 	[[ $trailer == " -- $maintainer  "* ]] || fail "the changelog is signed: $trailer"
+	packager=$(rpm -qp --queryformat '%{PACKAGER}' "${rpm[0]}")
+	[[ $packager == "$maintainer" ]] || fail "Packager: $packager"
 }

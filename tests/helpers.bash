@@ -313,3 +313,16 @@ assert_same_packages() {
 			fail "$name differs $3: $(diffoscope --text - "$1/$name" "$2/$name" | head -60)"
 	done < <(package_patterns "$1")
 }
+
+# scratch_build SOURCE BUILD [ARG...]: configures SOURCE in BUILD, a tree
+# of the test's own, with this build's toolchain and ARG, and builds it;
+# the build tree the tests were given is left as it is.
+scratch_build() {
+	local source=$1 build=$2 toolchain=()
+	shift 2
+	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "$TOOLCHAIN")
+	{
+		cmake -S "$source" -B "$build" "${toolchain[@]}" "$@" &&
+			cmake --build "$build" --parallel
+	} >"$build.log" 2>&1 || fail "the build in $build failed: $(cat "$build.log")"
+}

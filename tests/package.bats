@@ -113,3 +113,100 @@ holder() {
 	PROGRAM=alone/hello-thread.exe to_pipe hello
 	assert_greeting "the unpacked program, alone in its folder"
 }
+
+# squeezed FILE: FILE's text with each run of spaces and newlines made one
+# space, as CMake wraps a long message.
+squeezed() {
+	tr -s ' \n' '  ' <"$1"
+}
+
+# What stops cpack for want of the packages' date, a row each:
+# SOURCE_DATE_EPOCH as cpack is given it (- for unset), the trailer of the
+# changelog's newest entry (- for none), and what cpack must say.
+undated=(
+	"* | 2026-12-22 | -- Jane Roe <jane@example.org>  Tue, 22 Dec 2026 00:00:00 +0000 | SOURCE_DATE_EPOCH is '2026-12-22', not a number of seconds since 1970"
+	"* | -          | -                                                                 | has no trailer line ' -- NAME <EMAIL>  DATE' to date the source; set SOURCE_DATE_EPOCH to date it instead"
+	"* | -          | -- Jane Roe <jane@example.org>  Tue, 31 Feb 2026 00:00:00 +0000 | 'Tue, 31 Feb 2026 00:00:00 +0000', cannot be read: date: invalid date"
+)
+
+@test "cpack stops, saying why, where the packages' date cannot be read" {
+	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
+	# A source of the test's own, whose changelog changes once it is built,
+	# as a maintainer edits it before packaging. cpack reads the date before
+	# anything else, before its build step could configure again.
+	mkdir source
+	tar -C "$SOURCE_DIR" --exclude=./.git --exclude='./build*' -cf - . | tar -C source -xf -
+	scratch_build source build -DBUILD_TESTING=OFF
+	local generator=${PACKAGES##* } changelog=source/packaging/changelog
+	cp "$changelog" shipped
+	# As it is, the tree packages: what stops cpack below is the date alone.
+	env -u SOURCE_DATE_EPOCH "$CPACK" --config build/CPackConfig.cmake -G "$generator" -B packaged >cpack.log 2>&1 ||
+		fail "cpack failed with the shipped changelog: $(cat cpack.log)"
+	local row epoch trailer message given status
+	rows_here undated
+	for row in "${rows[@]}"; do
+		IFS='|' read -r epoch trailer message <<<"$row"
+		{
+			grep -v '^ -- ' shipped
+			[[ $trailer == - ]] || echo " $trailer"
+		} >"$changelog"
+		given=(-u SOURCE_DATE_EPOCH)
+		[[ $epoch == - ]] || given=("SOURCE_DATE_EPOCH=$epoch")
+		rm -rf out
+		status=0
+		env "${given[@]}" "$CPACK" --config build/CPackConfig.cmake -G "$generator" -B out >cpack.log 2>&1 ||
+			status=$?
+		printf %s "$message" >message
+		[[ $status -ne 0 && $(squeezed cpack.log) == *"$(squeezed message)"* ]] ||
+			fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cpack exit $status, expected '$message': $(cat cpack.log)"
+		# Said by cpack's own reading of the date, which stops it.
+		grep -q 'PackageConfig\.cmake:[0-9]* (source_date_epoch)' cpack.log ||
+			fail "not stopped by cpack's reading of the date: $(cat cpack.log)"
+		[[ -z $(find out -type f -name 'hello-thread*' 2>/dev/null) ]] || fail "a package was made: $(ls out)"
+	done
+}
+
+# dates PACKAGE: a line "SECONDS NAME" for each file and folder PACKAGE
+# holds, its time in seconds since 1970, and for an .rpm its build time.
+# A zip's times have no zone; the zip is made in UTC. The .deb's ar
+# members are dated 0, as deterministic ar makes them.
+dates() {
+	local tar='import sys, tarfile
+for entry in tarfile.open(fileobj=sys.stdin.buffer, mode="r|*"):
+    print(entry.mtime, entry.name)'
+	case $1 in
+	*.deb)
+		dpkg-deb --fsys-tarfile "$1" | python3 -c "$tar"
+		dpkg-deb --ctrl-tarfile "$1" | python3 -c "$tar"
+		;;
+	*.rpm) rpm -qp --queryformat '%{BUILDTIME} (build time)\n[%{FILEMTIMES} %{FILENAMES}\n]' "$1" ;;
+	*.tar.gz) gzip -dc "$1" | python3 -c "$tar" ;;
+	*.zip)
+		python3 -c 'import calendar, sys, zipfile
+for entry in zipfile.ZipFile(sys.argv[1]).infolist():
+    print(calendar.timegm(entry.date_time + (0, 0, 0)), entry.filename)' "$1"
+		;;
+	esac
+}
+
+@test "a SOURCE_DATE_EPOCH that is set dates every file of every package" {
+	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
+	needs python3
+	# Not the changelog's date; even, as a zip's times are two seconds apart.
+	local epoch=1700000000 generator suffix listed wrong
+	for generator in $PACKAGES; do
+		case $generator in
+		DEB) suffix=deb ;;
+		RPM) suffix=rpm ;;
+		TGZ) suffix=tar.gz ;;
+		ZIP) suffix=zip ;;
+		esac
+		mkdir "$generator"
+		cd "$generator"
+		SOURCE_DATE_EPOCH=$epoch make_package "$generator" "$suffix"
+		listed=$(dates "$made")
+		wrong=$(awk -v epoch="$epoch" '$1 != epoch' <<<"$listed")
+		[[ -n $listed && -z $wrong ]] || fail "$made is not dated $epoch throughout: ${wrong:-nothing listed}"
+		cd ..
+	done
+}

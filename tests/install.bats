@@ -1,0 +1,106 @@
+# SPDX-License-Identifier: MIT
+# Installed and then removed, the program leaves nothing behind: from
+# source, by the uninstall target, and from the .deb, by dpkg.
+
+load helpers
+
+# The install writes its manifest, which the uninstall target reads, into
+# the build tree; so it is made from a build of this file's own, which
+# nothing else installs from or packages.
+setup_file() {
+	scratch_build "$SOURCE_DIR" "$BATS_FILE_TMPDIR/build" -DBUILD_TESTING=OFF
+}
+
+setup() {
+	cd "$BATS_TEST_TMPDIR"
+	build=$BATS_FILE_TMPDIR/build
+}
+
+# Where an install from source puts the program, under its prefix, and the
+# folders of the project's own, which the removal takes away with the files
+# (- for none). bin/, share/man/man1/ and share/doc/ are every program's.
+layouts=(
+	"msvcrt@*               | hello-thread.exe     | -"
+	"cygwin@*               | bin/hello-thread.exe | share/doc/hello-thread"
+	"glibc@* musl@* other@* | bin/hello-thread     | share/doc/hello-thread"
+)
+
+# Files of other programs, there before the install: the removal leaves them.
+others=(bin/other share/man/man1/other.1 share/doc/other/README)
+
+# seed PREFIX: puts the other programs' files under PREFIX.
+seed() {
+	local file
+	for file in "${others[@]}"; do
+		mkdir -p "$(dirname "$1/$file")"
+		echo other >"$1/$file"
+	done
+}
+
+# assert_left ROOT PREFIX OWN...: ROOT holds no file but the other
+# programs' under PREFIX, and none of the folders OWN under PREFIX.
+assert_left() {
+	local root=$1 prefix=$2 left kept own file
+	shift 2
+	left=$(find "$root" ! -type d | sort)
+	kept=$(for file in "${others[@]}"; do echo "$prefix/$file"; done | sort)
+	[[ $left == "$kept" ]] ||
+		fail "left behind, or taken: $(diff <(echo "$kept") <(echo "$left"))"
+	for own in "$@"; do
+		[[ ! -e $prefix/$own ]] || fail "left its folder $own"
+	done
+}
+
+@test "installed from source and uninstalled, it leaves no file and no folder of its own" {
+	rows_here layouts
+	local program own
+	IFS='|' read -r program own <<<"${rows[0]}"
+	[[ $own != - ]] || own=""
+	# A space in the prefix, as in Windows' own folders.
+	local prefix="$BATS_TEST_TMPDIR/a prefix"
+	seed "$prefix"
+	cmake --install "$build" --prefix "$prefix" >install.log 2>&1 ||
+		fail "the install failed: $(cat install.log)"
+	[[ -f $prefix/$program ]] || fail "no $program in: $(cd "$prefix" && find . ! -type d)"
+	[[ -z $own || -n $(ls -A "$prefix/$own") ]] || fail "nothing installed in $own"
+	cmake --build "$build" --target uninstall >uninstall.log 2>&1 ||
+		fail "the uninstall failed: $(cat uninstall.log)"
+	assert_left "$prefix" "$prefix" ${own:+"$own"}
+}
+
+@test "the uninstall keeps a file of the user's in the program's folder, and the folder" {
+	rows_here layouts
+	local own
+	IFS='|' read -r _ own <<<"${rows[0]}"
+	[[ $own != - ]] || skip "this install has no folder of its own"
+	local prefix=$BATS_TEST_TMPDIR/prefix
+	cmake --install "$build" --prefix "$prefix" >install.log 2>&1 ||
+		fail "the install failed: $(cat install.log)"
+	# Hidden, as a glob that skips dot files would miss it.
+	echo mine >"$prefix/$own/.notes"
+	cmake --build "$build" --target uninstall >uninstall.log 2>&1 ||
+		fail "the uninstall failed: $(cat uninstall.log)"
+	local left
+	left=$(find "$prefix" ! -type d)
+	[[ $left == "$prefix/$own/.notes" ]] || fail "expected only the user's .notes left: $left"
+}
+
+@test "installed from the .deb and removed, it leaves no file and no folder of its own" {
+	[[ $(id -u) -eq 0 ]] || skip "dpkg installs as root"
+	make_package DEB deb
+	# A root and a package database of the test's own, which know nothing
+	# of this machine's; dpkg logs there too.
+	local root=$BATS_TEST_TMPDIR/root admin=$BATS_TEST_TMPDIR/admin
+	local dpkg=(dpkg "--instdir=$root" "--admindir=$admin" "--log=$BATS_TEST_TMPDIR/dpkg.log")
+	mkdir -p "$root" "$admin"/{info,updates,triggers}
+	: >"$admin/status"
+	seed "$root/usr"
+	# The root holds no libraries: that the .deb depends on the right
+	# packages is the package test's concern.
+	"${dpkg[@]}" --force-depends -i "$made" >dpkg.out 2>&1 ||
+		fail "dpkg could not install it: $(cat dpkg.out)"
+	[[ -f $root/usr/bin/hello-thread ]] || fail "no usr/bin/hello-thread in: $(find "$root" ! -type d)"
+	"${dpkg[@]}" -r hello-thread >dpkg.out 2>&1 ||
+		fail "dpkg could not remove it: $(cat dpkg.out)"
+	assert_left "$root" "$root/usr" share/doc/hello-thread
+}
