@@ -85,9 +85,9 @@ locale_installed() {
 
 # disorderfs needs FUSE: a mount of an empty folder must come and go.
 fuse_works() {
-	[[ -c /dev/fuse ]] && command -v disorderfs >/dev/null || return 1
+	[[ -c /dev/fuse ]] || { echo "no /dev/fuse"; return 1; }
 	mkdir -p fuse-probe/from fuse-probe/to
-	disorderfs -q --shuffle-dirents=yes fuse-probe/from fuse-probe/to 2>/dev/null || return 1
+	disorderfs -q --shuffle-dirents=yes fuse-probe/from fuse-probe/to || return 1
 	fusermount -u fuse-probe/to
 }
 
