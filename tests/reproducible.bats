@@ -175,6 +175,27 @@ reprotest_error() {
 	fail "the packages differ when reprotest varies ${all//,/, }"$'\n'"${report:-no one variation alone changes them: $(tail -20 all.log)}"
 }
 
+# How reprotest_with reads reprotest's end, for builds made to end each
+# way: where, the build, and the verdict (0 the same bytes, 1 they differ,
+# 2 reprotest's own error or a failed build).
+verdicts=(
+	"* | mkdir -p _build && echo same >_build/a.deb                       | 0"
+	"* | mkdir -p _build && head -c 16 /dev/urandom >_build/a.deb         | 1"
+	"* | echo this build fails >&2 && exit 3                               | 2"
+)
+
+@test "reprotest's own failure is told from a difference in the bytes" {
+	local row verdict got
+	rows_here verdicts
+	for row in "${rows[@]}"; do
+		IFS='|' read -r build verdict <<<"$row"
+		got=0
+		artifacts=_build/a.deb reprotest_with umask --no-diffoscope || got=$?
+		[[ $got -eq $verdict ]] ||
+			fail "'$build': verdict $got, expected $verdict: $(tail -5 reprotest.log)"
+	done
+}
+
 # A build chroot, as root: there the kernel refuses the user namespace
 # that reprotest varies the host name in, and it must be left out.
 @test "in a chroot, the host and domain name are named and left out, and the rest is varied" {
