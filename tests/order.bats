@@ -15,7 +15,7 @@ orders=(
 	"* | main-last   | main thread ended after the worker ended"
 )
 
-@test "whichever thread ends last, into a file or a pipe: the greeting whole, exit 0" {
+@test "whichever thread ends last, into a file or a pipe: the greeting whole, the worker ending itself, exit 0" {
 	local row order forced sink
 	rows_here orders
 	for row in "${rows[@]}"; do
@@ -25,6 +25,7 @@ orders=(
 			HT_HOOK_ORDER=$order $sink steered
 			assert_greeting "$order, $sink"
 			assert_logged "$forced"
+			assert_logged "worker ended itself"
 		done
 	done
 }
