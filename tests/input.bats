@@ -1,0 +1,20 @@
+# SPDX-License-Identifier: MIT
+# The program reads nothing: whatever its standard input is, it never
+# reads from it.
+
+load helpers
+
+@test "with stdin closed it greets, and with a pipe it never reads from it" {
+	to_pipe hello <&-
+	assert_greeting "stdin closed"
+	[[ $RUNS_UNDER == native ]] || skip "strace would trace $RUNS_UNDER"
+	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace logs the runtime's writes, not its reads"
+	needs strace
+	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
+	to_pipe strace -f -qq -e trace=read,readv,pread64,preadv,preadv2 \
+		-o "$BATS_TEST_TMPDIR/trace" "$PROGRAM" < <(echo input)
+	assert_greeting "stdin a pipe"
+	local reads
+	reads=$(grep -E '(read|readv|pread64|preadv2?)\(0,' "$BATS_TEST_TMPDIR/trace" || true)
+	[[ -z $reads ]] || fail "it read its stdin: $reads"
+}
