@@ -8,7 +8,7 @@ load helpers
 	to_pipe hello <&-
 	assert_greeting "stdin closed"
 	[[ $RUNS_UNDER == native ]] || skip "strace would trace $RUNS_UNDER"
-	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace logs the runtime's writes, not its reads"
+	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace writes a trace of another form, which this test does not read"
 	needs strace
 	export ASAN_OPTIONS=detect_leaks=0 # LeakSanitizer cannot run under ptrace
 	to_pipe strace -f -qq -e trace=read,readv,pread64,preadv,preadv2 \
