@@ -11,6 +11,16 @@ include(CheckPIESupported)
 include(CheckSourceCompiles)
 check_pie_supported()
 
+# The optimised configurations, the ones harden() hardens.
+set(HELLO_THREAD_OPTIMISED Release RelWithDebInfo MinSizeRel)
+
+# given_flags(VAR LANG CONFIG): the compile flags the packager gave
+# CONFIG's build of LANG: CFLAGS or CXXFLAGS, and the configuration's own.
+function(given_flags var lang config)
+	string(TOUPPER "${config}" upper)
+	set(${var} "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${upper}}" PARENT_SCOPE)
+endfunction()
+
 function(harden target lang)
 	if(NOT HELLO_THREAD_FORMAT MATCHES "^(ELF|PE)$")
 		return()
@@ -34,9 +44,9 @@ function(harden target lang)
 	# Each optimised configuration is judged by its own flags, so that a
 	# multi-config generator hardens each as a single-config one would.
 	set(pie ON)
-	foreach(config IN ITEMS Release RelWithDebInfo MinSizeRel)
+	foreach(config IN LISTS HELLO_THREAD_OPTIMISED)
 		string(TOUPPER ${config} upper)
-		set(given "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${upper}}")
+		given_flags(given ${lang} ${config})
 		set(given_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${upper}}")
 		hardening(${lang} "${given}" "${given_link}")
 		target_compile_options(${target} PRIVATE "$<$<CONFIG:${config}>:${compile}>")
