@@ -286,17 +286,22 @@ build_command() {
 	printf '&& cmake --build %q && cd %q && cpack' "$1" "$1"
 }
 
+# package_suffix GENERATOR: the ending of the file cpack's GENERATOR makes.
+package_suffix() {
+	case $1 in
+	DEB) echo deb ;;
+	RPM) echo rpm ;;
+	TGZ) echo tar.gz ;;
+	ZIP) echo zip ;;
+	esac
+}
+
 # package_patterns DIR: a file pattern for each package this build makes,
 # in DIR, one a line.
 package_patterns() {
 	local generator
 	for generator in $PACKAGES; do
-		case $generator in
-		DEB) echo "$1/*.deb" ;;
-		RPM) echo "$1/*.rpm" ;;
-		TGZ) echo "$1/*.tar.gz" ;;
-		ZIP) echo "$1/*.zip" ;;
-		esac
+		echo "$1/*.$(package_suffix "$generator")"
 	done
 }
 
@@ -312,6 +317,19 @@ assert_same_packages() {
 		cmp -s "$1/$name" "$2/$name" ||
 			fail "$name differs $3: $(diffoscope --text - "$1/$name" "$2/$name" | head -60)"
 	done < <(package_patterns "$1")
+}
+
+# source_copy DIR: in the current folder, the source as it is now, without
+# any build tree: the files git tracks or would, or everything but the
+# build folders outside git.
+source_copy() {
+	local to=$PWD/$1
+	mkdir "$to"
+	if git -C "$SOURCE_DIR" rev-parse --show-toplevel >/dev/null 2>&1; then
+		git -C "$SOURCE_DIR" ls-files -z --cached --others --exclude-standard | (cd "$SOURCE_DIR" && xargs -0 cp --parents -t "$to")
+	else
+		tar -C "$SOURCE_DIR" --exclude='./build*' -cf - . | tar -C "$to" -xf -
+	fi
 }
 
 # scratch_build SOURCE BUILD [ARG...]: configures SOURCE in BUILD, a tree

@@ -134,8 +134,7 @@ undated=(
 	# A source of the test's own, whose changelog changes once it is built,
 	# as a maintainer edits it before packaging. cpack reads the date before
 	# anything else, before its build step could configure again.
-	mkdir source
-	tar -C "$SOURCE_DIR" --exclude=./.git --exclude='./build*' -cf - . | tar -C source -xf -
+	source_copy source
 	scratch_build source build -DBUILD_TESTING=OFF
 	local generator=${PACKAGES##* } changelog=source/packaging/changelog
 	cp "$changelog" shipped
@@ -193,17 +192,11 @@ for entry in zipfile.ZipFile(sys.argv[1]).infolist():
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
 	needs python3
 	# Not the changelog's date; even, as a zip's times are two seconds apart.
-	local epoch=1700000000 generator suffix listed wrong
+	local epoch=1700000000 generator listed wrong
 	for generator in $PACKAGES; do
-		case $generator in
-		DEB) suffix=deb ;;
-		RPM) suffix=rpm ;;
-		TGZ) suffix=tar.gz ;;
-		ZIP) suffix=zip ;;
-		esac
 		mkdir "$generator"
 		cd "$generator"
-		SOURCE_DATE_EPOCH=$epoch make_package "$generator" "$suffix"
+		SOURCE_DATE_EPOCH=$epoch make_package "$generator" "$(package_suffix "$generator")"
 		listed=$(dates "$made")
 		wrong=$(awk -v epoch="$epoch" '$1 != epoch' <<<"$listed")
 		[[ -n $listed && -z $wrong ]] || fail "$made is not dated $epoch throughout: ${wrong:-nothing listed}"

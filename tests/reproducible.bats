@@ -95,18 +95,6 @@ teardown() {
 	[[ -z ${users_tree:-} ]] || rm -rf "$users_tree"
 }
 
-# source_copy DIR: the source as it is now, without any build tree: the
-# files git tracks or would, or everything but the build folders outside
-# git.
-source_copy() {
-	mkdir "$1"
-	if git -C "$SOURCE_DIR" rev-parse --show-toplevel >/dev/null 2>&1; then
-		git -C "$SOURCE_DIR" ls-files -z --cached --others --exclude-standard | (cd "$SOURCE_DIR" && xargs -0 cp --parents -t "$BATS_TEST_TMPDIR/$1")
-	else
-		tar -C "$SOURCE_DIR" --exclude='./build*' -cf - . | tar -C "$1" -xf -
-	fi
-}
-
 # reprotest_with VARIATIONS [OPTION...]: reprotest's verdict on the
 # packages, built as the user builds them, with VARIATIONS (its syntax),
 # its log in reprotest.log: 0 the same bytes, 1 they differ, 2 reprotest
