@@ -67,7 +67,10 @@ errorlevels=(
 	rows_here errorlevels
 	[[ ${#rows[@]} -eq 1 ]] || fail "no one status measured for $RUNTIME: ${rows[*]}"
 	local want=${rows[0]}
-	HT_HOOK_REFUSE=11 to_pipe start cmd /c "Z:${STEERED//\//\\} & echo ERRORLEVEL=%ERRORLEVEL%"
+	# cmd expands %ERRORLEVEL% as it reads the line, before the program has
+	# run, as Windows does and wine 10 does (wine 8 expanded it late):
+	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs.
+	HT_HOOK_REFUSE=11 to_pipe start cmd /v:on /c "Z:${STEERED//\//\\} & echo ERRORLEVEL=!ERRORLEVEL!"
 	local line="ERROR; return code from pthread_create() is 11$NL"
 	[[ $out == "${line}ERRORLEVEL=$want"$'\r\n' ]] || {
 		show

@@ -25,11 +25,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# wine/ holds the runtime built to run quietly under wine; the prefix and
-# the one wine message kept are as for mingw64.
-set(CMAKE_CROSSCOMPILING_EMULATOR env
-	WINEPATH=${cygwin_root}/wine
-	WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-	WINEDEBUG=-all,err+virtual
-	WINEDLLOVERRIDES=mscoree,mshtml=
-	/usr/lib/wine/wine64)
+# wine/ holds the runtime built to run quietly under wine.
+include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
+wine_emulator(WINEPATH=${cygwin_root}/wine)

@@ -14,11 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Static, so that wine needs none of MinGW's DLLs on its path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# A prefix of the build's own, quiet and without the add-on installers. Of
-# wine's messages only one is kept: the one that says a start failed in
-# wine's own loader, so that the tests can tell it from the program's.
-set(CMAKE_CROSSCOMPILING_EMULATOR env
-	WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-	WINEDEBUG=-all,err+virtual
-	WINEDLLOVERRIDES=mscoree,mshtml=
-	/usr/lib/wine/wine64)
+include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
+wine_emulator()
