@@ -45,7 +45,8 @@ wine_said() {
 		'^wine client error:[0-9a-f]+: [a-z]+: [A-Za-z ]+$'
 	)
 	[[ -s $1 ]] || return 1
-	while IFS= read -r line; do
+	# A last line without its newline is read too: it is no line of wine's.
+	while IFS= read -r line || [[ -n $line ]]; do
 		for pattern in "${patterns[@]}"; do
 			[[ $line =~ $pattern ]] && continue 2
 		done
