@@ -76,16 +76,22 @@ start() {
 # the shipped program or linked into its twin; its settings come from the
 # environment (HT_HOOK_*).
 steered() {
+	steered_command
+	start "${cmd[@]}" "$@"
+}
+
+# steered_command: sets cmd to what start takes to run the program steered.
+steered_command() {
 	case $STEER in
 	preload)
 		if [[ $RUNS_UNDER == qemu ]]; then
 			# qemu itself must not load the guest's library.
-			start -E "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
+			cmd=(-E "LD_PRELOAD=$HOOKS" "$STEERED")
 		else
-			start env "LD_PRELOAD=$HOOKS" "$STEERED" "$@"
+			cmd=(env "LD_PRELOAD=$HOOKS" "$STEERED")
 		fi
 		;;
-	twin) start "$STEERED" "$@" ;;
+	twin) cmd=("$STEERED") ;;
 	esac
 }
 

@@ -1,0 +1,98 @@
+# SPDX-License-Identifier: MIT
+# Once the main thread has ended, the process still answers signals: the
+# worker, held in its write by a full pipe, is ended at once by SIGINT or
+# SIGTERM, and stopped and continued, it greets once and exits 0. The
+# worker takes every signal then, with the mask it was created with.
+
+load helpers
+
+setup() {
+	[[ $RUNS_UNDER != wine ]] ||
+		skip "a Linux signal reaches wine, not the Windows program's runtime"
+	needs_steering
+}
+
+# held: the steered program, its worker let run only once the main thread
+# has ended, started into a pipe that is full already, with SIGINT and
+# SIGTERM as a shell's foreground job has them; sets pid, and returns once
+# the worker has started. The pipe's reader drains it into drained once
+# drain is called.
+held() {
+	local pipe go=$BATS_TEST_TMPDIR/go
+	rm -f "$go"
+	: >"$STEER_LOG"
+	exec {pipe}> >(
+		exec 3>&-
+		while [[ ! -e $go ]]; do sleep 0.05; done
+		cat >"$BATS_TEST_TMPDIR/drained"
+	)
+	reader=$!
+	# Newlines only, so that a write cut short leaves whole lines.
+	timeout 1 yes '' >&$pipe 3>&- || true
+	steered_command
+	HT_HOOK_ORDER=worker-last env --default-signal=INT,TERM \
+		"${EMULATOR[@]}" "${cmd[@]}" >&$pipe 2>"$BATS_TEST_TMPDIR/err" 3>&- &
+	pid=$!
+	exec {pipe}>&-
+	local i
+	for ((i = 0; i < 400; i++)); do
+		grep -qxF 'worker started after the main thread ended' "$STEER_LOG" && break
+		sleep 0.05
+	done
+	assert_logged 'worker started after the main thread ended'
+	# Time to reach its write, where it stays: the pipe holds no more.
+	sleep 0.5
+	kill -0 "$pid" 2>/dev/null || {
+		drain
+		fail "the program ended with the pipe full, status $status: it was never held"
+	}
+}
+
+# drain: the reader reads the pipe to its end; sets status to the
+# program's, and drained to what it wrote.
+drain() {
+	touch "$BATS_TEST_TMPDIR/go"
+	status=0
+	wait "$pid" || status=$?
+	wait "$reader" || true
+	read_exactly drained "$BATS_TEST_TMPDIR/drained"
+}
+
+# ended_within SECONDS: the program has ended within SECONDS.
+ended_within() {
+	local i
+	for ((i = 0; i < $1 * 20; i++)); do
+		kill -0 "$pid" 2>/dev/null || return 0
+		sleep 0.05
+	done
+	return 1
+}
+
+@test "SIGINT and SIGTERM end the program at once while its worker waits to write" {
+	local signal number
+	for signal in INT TERM; do
+		held
+		kill -s "$signal" "$pid"
+		if ! ended_within 10; then
+			drain
+			fail "SIG$signal did not end it within 10 s; drained, it exited $status"
+		fi
+		drain
+		number=$(kill -l "$signal")
+		[[ $status -eq $((128 + number)) ]] ||
+			fail "expected the end by SIG$signal, status $((128 + number)), got $status"
+		[[ $drained != *Hello* ]] || fail "it greeted after SIG$signal"
+	done
+}
+
+@test "stopped and continued while it waits to write, it greets once and exits 0" {
+	held
+	kill -s STOP "$pid"
+	sleep 0.5
+	kill -s CONT "$pid"
+	drain
+	local greeting=${drained#"${drained%%[!$'\n']*}"}
+	read_exactly err "$BATS_TEST_TMPDIR/err"
+	out=$greeting
+	assert_greeting "stopped and continued in its write"
+}
