@@ -37,7 +37,7 @@ has() {
 
 @test "an optimised build is PIE, full RELRO, with a non-executable stack" {
 	elf_only
-	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
+	needs_optimised
 	has "$headers" 'Type: +DYN' "not position-independent"
 	has "$dynamic" 'FLAGS_1\).*PIE' "not marked PIE"
 	has "$headers" 'GNU_RELRO' "no RELRO segment"
@@ -46,7 +46,7 @@ has() {
 }
 
 @test "an optimised build has stack protection, and fortified calls where libc has them" {
-	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
+	needs_optimised
 	# glibc's headers fortify printf in C++ only for g++; musl has no
 	# fortified functions at all; Cygwin's newlib fortifies C alone; and
 	# MinGW-w64 fortifies only calls that fill a buffer, which the program
@@ -85,12 +85,12 @@ has() {
 		fi
 		[[ $FORMAT == ELF ]] || continue
 		has "$unit" '-fstack-clash-protection' "not built with -fstack-clash-protection"
-		if [[ $PROCESSOR =~ ^(x86_64|i.86)$ ]]; then
+		if [[ $CF_PROTECTION == 1 ]]; then
 			has "$unit" '-fcf-protection' "not built with -fcf-protection"
 		fi
 	done <<<"$units"
-	[[ $FORMAT != ELF || $PROCESSOR =~ ^(x86_64|i.86)$ ]] ||
-		echo "# $PROCESSOR lacks -fcf-protection, which only x86 has" >&3
+	[[ $FORMAT != ELF || $CF_PROTECTION == 1 ]] ||
+		echo "# the compiler for $PROCESSOR takes no -fcf-protection, which only x86 has" >&3
 	[[ -z $given || $given =~ ^-fstack-protector-(strong|all)$ ]] ||
 		echo "# the stack protector is left to the packager, whose flags say $given" >&3
 }
@@ -98,7 +98,7 @@ has() {
 @test "a packager's -fno-stack-protector wins: the program has no protector, and the check above says so" {
 	[[ $FORMAT == ELF && $RUNS_UNDER == native ]] ||
 		skip "shown on this machine's own ELF builds, whose objects readelf reads"
-	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
+	needs_optimised
 	cd "$BATS_TEST_TMPDIR"
 	CXXFLAGS=-fno-stack-protector scratch_build "$SOURCE_DIR" build -DBUILD_TESTING=ON
 	# The canary's check fails into __stack_chk_fail (or, in 32-bit x86's
@@ -141,10 +141,22 @@ program_compile_command() {
 	[[ $libraries =~ $expected ]] || fail "needs other libraries than expected: $libraries"
 }
 
+# The source asks its own macros whether it is built against glibc, and
+# cmake/Platform.cmake decides RUNTIME: the two must agree.
+@test "it readies glibc's unwinder, calling backtrace, where the build is for glibc, and only there" {
+	elf_only
+	if [[ $RUNTIME == glibc ]]; then
+		[[ $symbols =~ \ backtrace@ ]] ||
+			fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
+	else
+		[[ ! $symbols =~ \ backtrace(@|$'\n') ]] || fail "built for $RUNTIME, and calls backtrace"
+	fi
+}
+
 @test "a static program has no loader and needs no library" {
 	elf_only
 	[[ $LINKAGE == static ]] || skip "a dynamic program"
-	[[ ! $headers =~ INTERP ]] || fail "asks for a loader: $headers"
+	[[ -z $(interpreter "$PROGRAM") ]] || fail "asks for a loader: $headers"
 	[[ ! $dynamic =~ NEEDED ]] || fail "needs a library: $dynamic"
 }
 
@@ -185,7 +197,7 @@ closure() {
 
 @test "an optimised Windows build has ASLR, high-entropy ASLR and DEP" {
 	pe_only
-	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
+	needs_optimised
 	for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
 		has "$private" "[[:space:]]$flag([[:space:]]|$)" "DllCharacteristics lack $flag"
 	done

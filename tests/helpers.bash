@@ -212,9 +212,16 @@ assert_greeting() {
 	id=${BASH_REMATCH[1]}
 }
 
+# refusal_line CODE: sets line to the error line a refusal with CODE
+# prints, its line end the target's.
+refusal_line() {
+	line="ERROR; return code from pthread_create() is $1$NL"
+}
+
 # assert_refused CODE: the run printed exactly the error line, exit 255.
 assert_refused() {
-	local line="ERROR; return code from pthread_create() is $1$NL"
+	local line
+	refusal_line "$1"
 	[[ $status -eq 255 && -z $err && $out == "$line" ]] || {
 		show
 		fail "expected exactly the error line with $1, no stderr, exit 255"
@@ -251,6 +258,12 @@ assert_one_write() {
 		fail "the write to $1 is not the whole greeting: $calls"
 	[[ $calls =~ \ =\ ([0-9]+)$ && ${BASH_REMATCH[1]} -eq $((${#text} - 1)) ]] ||
 		fail "the write to $1 was short: $calls"
+}
+
+# needs_optimised: skips a build that is not optimised, and so not
+# hardened.
+needs_optimised() {
+	[[ $OPTIMISED == 1 ]] || skip "not an optimised build"
 }
 
 # interpreter PROGRAM: the loader the ELF PROGRAM asks for, if any.

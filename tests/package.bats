@@ -89,8 +89,8 @@ holder() {
 		fail "expected ${rows[0]}, got $tarball"
 	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
 	if [[ $LINKAGE == static ]]; then
-		! readelf -lW root/bin/hello-thread | grep -q INTERP ||
-			fail "the tarball's program is not static"
+		[[ -z $(interpreter root/bin/hello-thread) ]] ||
+			fail "the tarball's program asks for a loader: $(interpreter root/bin/hello-thread)"
 	fi
 	for path in share/man/man1/hello-thread.1 share/doc/hello-thread/README.md \
 		share/doc/hello-thread/LICENSE; do

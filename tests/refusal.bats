@@ -71,7 +71,8 @@ errorlevels=(
 	# run, as Windows does and wine 10 does (wine 8 expanded it late):
 	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs.
 	HT_HOOK_REFUSE=11 to_pipe start cmd /v:on /c "Z:${STEERED//\//\\} & echo ERRORLEVEL=!ERRORLEVEL!"
-	local line="ERROR; return code from pthread_create() is 11$NL"
+	local line
+	refusal_line 11
 	[[ $out == "${line}ERRORLEVEL=$want"$'\r\n' ]] || {
 		show
 		fail "expected the error line, then ERRORLEVEL=$want"
