@@ -57,7 +57,9 @@ has() {
 		echo "# this C library has no _FORTIFY_SOURCE" >&3
 	elif [[ $RUNTIME != glibc ]]; then
 		echo "# $RUNTIME fortifies none of the calls the program makes" >&3
-	elif [[ -z $SANITIZED && $COMPILER == GNU ]]; then
+	elif [[ -n $SANITIZED ]]; then
+		echo "# not fortified: the sanitizers check these accesses themselves" >&3
+	elif [[ $COMPILER == GNU ]]; then
 		has "$symbols" ' __printf_chk' "printf not fortified"
 	fi
 	# gcc records each unit's switches in an ELF program; elsewhere the
@@ -145,11 +147,12 @@ program_compile_command() {
 # cmake/Platform.cmake decides RUNTIME: the two must agree.
 @test "it readies glibc's unwinder, calling backtrace, where the build is for glibc, and only there" {
 	elf_only
+	local calls=$' backtrace(@|\n|$)' # versioned, or the sanitizers' own
 	if [[ $RUNTIME == glibc ]]; then
-		[[ $symbols =~ \ backtrace@ ]] ||
+		[[ $symbols =~ $calls ]] ||
 			fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
 	else
-		[[ ! $symbols =~ \ backtrace(@|$'\n') ]] || fail "built for $RUNTIME, and calls backtrace"
+		[[ ! $symbols =~ $calls ]] || fail "built for $RUNTIME, and calls backtrace"
 	fi
 }
 

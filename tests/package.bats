@@ -52,6 +52,13 @@ holder() {
 	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
 	grep -qx 'License: MIT' root/usr/share/doc/hello-thread/copyright ||
 		fail "no MIT licence in the copyright file"
+	# The README says the package drops what --strip drops, and the
+	# compiler's notes and recorded switches too.
+	local section
+	for section in .symtab .comment .GCC.command.line; do
+		! readelf -SW root/usr/bin/hello-thread | grep -qF " $section " ||
+			fail "the packaged program keeps its $section section"
+	done
 	PROGRAM=root/usr/bin/hello-thread to_pipe hello
 	assert_greeting "the unpacked program"
 }
