@@ -16,13 +16,15 @@ setup() {
 	build=$BATS_FILE_TMPDIR/build
 }
 
-# Where an install from source puts the program, under its prefix, and the
-# folders of the project's own, which the removal takes away with the files
-# (- for none). bin/, share/man/man1/ and share/doc/ are every program's.
+# What an install from source puts under its prefix, as the README says,
+# the program first; and the folder of the project's own, which the
+# removal takes away with the files (- for none). bin/, share/man/man1/
+# and share/doc/ are every program's.
+unix_files="share/man/man1/hello-thread.1 share/doc/hello-thread/README.md share/doc/hello-thread/LICENSE"
 layouts=(
-	"msvcrt@*               | hello-thread.exe     | -"
-	"cygwin@*               | bin/hello-thread.exe | share/doc/hello-thread"
-	"glibc@* musl@* other@* | bin/hello-thread     | share/doc/hello-thread"
+	"msvcrt@*               | hello-thread.exe README.md LICENSE         | -"
+	"cygwin@*               | bin/hello-thread.exe $unix_files | share/doc/hello-thread"
+	"glibc@* musl@* other@* | bin/hello-thread $unix_files     | share/doc/hello-thread"
 )
 
 # Files of other programs, there before the install: the removal leaves them.
@@ -51,18 +53,24 @@ assert_left() {
 	done
 }
 
-@test "installed from source and uninstalled, it leaves no file and no folder of its own" {
+@test "installed from source with --strip, each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
 	rows_here layouts
-	local program own
-	IFS='|' read -r program own <<<"${rows[0]}"
+	local files own program installed
+	IFS='|' read -r files own <<<"${rows[0]}"
 	[[ $own != - ]] || own=""
+	program=${files%% *}
 	# A space in the prefix, as in Windows' own folders.
 	local prefix="$BATS_TEST_TMPDIR/a prefix"
 	seed "$prefix"
-	cmake --install "$build" --prefix "$prefix" >install.log 2>&1 ||
+	cmake --install "$build" --prefix "$prefix" --strip >install.log 2>&1 ||
 		fail "the install failed: $(cat install.log)"
-	[[ -f $prefix/$program ]] || fail "no $program in: $(cd "$prefix" && find . ! -type d)"
-	[[ -z $own || -n $(ls -A "$prefix/$own") ]] || fail "nothing installed in $own"
+	installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort | xargs)
+	[[ $installed == "$(printf '%s\n' $files "${others[@]}" | sort | xargs)" ]] ||
+		fail "expected $files besides the others' files, got: $installed"
+	if [[ $FORMAT == ELF ]]; then
+		! readelf -SW "$prefix/$program" | grep -qF ' .symtab ' ||
+			fail "--strip left the program's symbols"
+	fi
 	cmake --build "$build" --target uninstall >uninstall.log 2>&1 ||
 		fail "the uninstall failed: $(cat uninstall.log)"
 	assert_left "$prefix" "$prefix" ${own:+"$own"}

@@ -136,7 +136,7 @@ undated=(
 	"* | -          | -- Jane Roe <jane@example.org>  Tue, 31 Feb 2026 00:00:00 +0000 | 'Tue, 31 Feb 2026 00:00:00 +0000', cannot be read: date: invalid date"
 )
 
-@test "cpack stops, saying why, where the packages' date cannot be read" {
+@test "cpack, and cmake's configure, stop, saying why, where the packages' date cannot be read" {
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
 	# A source of the test's own, whose changelog changes once it is built,
 	# as a maintainer edits it before packaging. cpack reads the date before
@@ -148,7 +148,8 @@ undated=(
 	# As it is, the tree packages: what stops cpack below is the date alone.
 	env -u SOURCE_DATE_EPOCH "$CPACK" --config build/CPackConfig.cmake -G "$generator" -B packaged >cpack.log 2>&1 ||
 		fail "cpack failed with the shipped changelog: $(cat cpack.log)"
-	local row epoch trailer message given status
+	local row epoch trailer message given status toolchain=()
+	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "$TOOLCHAIN")
 	rows_here undated
 	for row in "${rows[@]}"; do
 		IFS='|' read -r epoch trailer message <<<"$row"
@@ -169,6 +170,13 @@ undated=(
 		grep -q 'PackageConfig\.cmake:[0-9]* (source_date_epoch)' cpack.log ||
 			fail "not stopped by cpack's reading of the date: $(cat cpack.log)"
 		[[ -z $(find out -type f -name 'hello-thread*' 2>/dev/null) ]] || fail "a package was made: $(ls out)"
+		# The manual page's date is read when cmake configures.
+		rm -rf configured
+		status=0
+		env "${given[@]}" cmake -S source -B configured -DBUILD_TESTING=OFF "${toolchain[@]}" >cmake.log 2>&1 ||
+			status=$?
+		[[ $status -ne 0 && $(squeezed cmake.log) == *"$(squeezed message)"* ]] ||
+			fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cmake exit $status, expected '$message': $(cat cmake.log)"
 	done
 }
 
