@@ -12,6 +12,15 @@ setup() {
 	needs_steering
 }
 
+# How the pipe is filled, where: until a writer blocks, which is then
+# ended; or, in Cygwin's own shell, with exactly what its pipe holds,
+# 64 KiB, since there a writer ended in a blocked write leaves the pipe
+# refusing every later write with EACCES (both measured under wine).
+fills=(
+	"glibc@* musl@* other@* | until-full"
+	"cygwin@CYGWIN          | 65536"
+)
+
 # held: the steered program, its worker let run only once the main thread
 # has ended, started into a pipe that is full already, with SIGINT and
 # SIGTERM as a shell's foreground job has them; sets pid, and returns once
@@ -28,7 +37,13 @@ held() {
 	)
 	reader=$!
 	# Newlines only, so that a write cut short leaves whole lines.
-	timeout 1 yes '' >&$pipe 3>&- || true
+	rows_here fills
+	((${#rows[@]} == 1)) || fail "no one way to fill a pipe for $RUNTIME@$HOST"
+	if [[ ${rows[0]} == until-full ]]; then
+		timeout 1 yes '' >&$pipe 3>&- || true
+	else
+		yes '' | head -c "${rows[0]}" >&$pipe 3>&-
+	fi
 	steered_command
 	HT_HOOK_ORDER=worker-last env --default-signal=INT,TERM \
 		"${EMULATOR[@]}" "${cmd[@]}" >&$pipe 2>"$BATS_TEST_TMPDIR/err" 3>&- &
@@ -44,7 +59,7 @@ held() {
 	sleep 0.5
 	kill -0 "$pid" 2>/dev/null || {
 		drain
-		fail "the program ended with the pipe full, status $status: it was never held"
+		fail "the program ended with the pipe full, status $status: it was never held; stderr: $(cat "$BATS_TEST_TMPDIR/err")"
 	}
 }
 
