@@ -40,5 +40,5 @@ setup() {
 		tar -xOf - ./usr/share/doc/hello-thread/changelog.gz | gunzip | grep '^ -- ')
 	[[ $trailer == " -- $maintainer  "* ]] || fail "the changelog is signed: $trailer"
 	packager=$(rpm -qp --queryformat '%{PACKAGER}' "${rpm[0]}")
-	[[ $packager == "$maintainer" ]] || fail "Packager: $packager"
+	assert_equal "$packager" "$maintainer"
 }

@@ -11,6 +11,12 @@ if [[ ! -f ${HT_CONFIG:-} ]]; then
 fi
 source "$HT_CONFIG"
 export LC_ALL=C
+# fail, assert_equal and the file assertions. The helpers below that judge
+# a run are our own: bats' run drops trailing newlines and NUL bytes, and
+# they judge exactly the bytes the program wrote.
+bats_load_library bats-support
+bats_load_library bats-assert
+bats_load_library bats-file
 
 # The target's line end: CR LF under msvcrt, LF everywhere else, Cygwin too.
 NL=$'\n'
@@ -164,11 +170,6 @@ read_exactly() {
 	local text
 	text=$(cat "$2"; printf x)
 	printf -v "$1" %s "${text%x}"
-}
-
-fail() {
-	printf '%s\n' "$*" >&2
-	return 1
 }
 
 # rows_here TABLE: sets rows to the rows of the array TABLE that hold here.

@@ -49,7 +49,7 @@ assert_left() {
 	[[ $left == "$kept" ]] ||
 		fail "left behind, or taken: $(diff <(echo "$kept") <(echo "$left"))"
 	for own in "$@"; do
-		[[ ! -e $prefix/$own ]] || fail "left its folder $own"
+		assert_not_exists "$prefix/$own"
 	done
 }
 
@@ -90,7 +90,7 @@ assert_left() {
 		fail "the uninstall failed: $(cat uninstall.log)"
 	local left
 	left=$(find "$prefix" ! -type d)
-	[[ $left == "$prefix/$own/.notes" ]] || fail "expected only the user's .notes left: $left"
+	assert_equal "$left" "$prefix/$own/.notes"
 }
 
 @test "installed from the .deb and removed, it leaves no file and no folder of its own" {
@@ -107,7 +107,7 @@ assert_left() {
 	# packages is the package test's concern.
 	"${dpkg[@]}" --force-depends -i "$made" >dpkg.out 2>&1 ||
 		fail "dpkg could not install it: $(cat dpkg.out)"
-	[[ -f $root/usr/bin/hello-thread ]] || fail "no usr/bin/hello-thread in: $(find "$root" ! -type d)"
+	assert_file_exists "$root/usr/bin/hello-thread"
 	"${dpkg[@]}" -r hello-thread >dpkg.out 2>&1 ||
 		fail "dpkg could not remove it: $(cat dpkg.out)"
 	assert_left "$root" "$root/usr" share/doc/hello-thread

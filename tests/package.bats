@@ -33,8 +33,8 @@ holder() {
 		grep -qE " $path\$" <<<"$contents" || fail "no $path in: $contents"
 	done
 
-	[[ $(dpkg-deb -f "$deb" Package) == hello-thread ]] || fail "Package"
-	[[ $(dpkg-deb -f "$deb" Version) == "$VERSION" ]] || fail "Version"
+	assert_equal "$(dpkg-deb -f "$deb" Package)" hello-thread
+	assert_equal "$(dpkg-deb -f "$deb" Version)" "$VERSION"
 	[[ $(dpkg-deb -f "$deb" Architecture) == $(dpkg --print-architecture) ]] ||
 		fail "Architecture"
 	[[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "Maintainer"
@@ -66,11 +66,11 @@ holder() {
 @test "the .rpm carries the program, its gzipped manual page and its licence" {
 	make_package RPM rpm
 	rpm=$made
-	[[ $rpm == "hello-thread-$VERSION-1.$(uname -m).rpm" ]] || fail "named $rpm"
+	assert_equal "$rpm" "hello-thread-$VERSION-1.$(uname -m).rpm"
 
 	query() { rpm -qp --queryformat "%{$1}" "$rpm"; }
-	[[ $(query LICENSE) == MIT ]] || fail "License: $(query LICENSE)"
-	[[ $(query VERSION) == "$VERSION" ]] || fail "Version: $(query VERSION)"
+	assert_equal "$(query LICENSE)" MIT
+	assert_equal "$(query VERSION)" "$VERSION"
 	[[ -n $(query PACKAGER) && $(query PACKAGER) != "(none)" ]] || fail "no Packager"
 
 	mkdir root
@@ -81,7 +81,7 @@ holder() {
 		grep -q "^$name(" <<<"$requires" || fail "Requires lacks $name: $requires"
 	done < <(named_libraries root/usr/bin/hello-thread)
 	for path in usr/share/doc/hello-thread/LICENSE usr/share/doc/hello-thread/README.md; do
-		[[ -f root/$path ]] || fail "no $path"
+		assert_file_exists "root/$path"
 	done
 	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
 	PROGRAM=root/usr/bin/hello-thread to_pipe hello
@@ -101,7 +101,7 @@ holder() {
 	fi
 	for path in share/man/man1/hello-thread.1 share/doc/hello-thread/README.md \
 		share/doc/hello-thread/LICENSE; do
-		[[ -f root/$path ]] || fail "no $path"
+		assert_file_exists "root/$path"
 	done
 	PROGRAM=root/bin/hello-thread to_pipe hello
 	assert_greeting "the unpacked program"
