@@ -10,14 +10,14 @@ setup() {
 }
 
 @test "lintian finds not a single tag in the .deb, pedantic and informational included" {
-	make_package DEB deb
+	make_package DEB
 	# Tags go to stdout; stderr has only lintian's own remarks (on root).
 	run --separate-stderr lintian --pedantic -I -E "$made"
 	[[ $status -eq 0 && -z $output ]] || fail "lintian: $output $stderr"
 }
 
 @test "rpmlint finds no error or warning in the .rpm but the missing signature and URL" {
-	make_package RPM rpm
+	make_package RPM
 	run --separate-stderr rpmlint -c "$RPMLINT_CONFIG" "$made"
 	local findings
 	findings=$(grep -E ': [EW]: ' <<<"$output" | grep -vE ': (E: no-signature|W: no-url-tag)$' || true)
@@ -27,12 +27,10 @@ setup() {
 
 @test "the .deb's changelog is signed, and the .rpm's Packager named, by the maintainer the build was given" {
 	local maintainer='Jane Roe <jane@example.org>'
+	scratch_build "$SOURCE_DIR" "$PWD/build" -DBUILD_TESTING=OFF "-DHELLO_THREAD_MAINTAINER=$maintainer"
 	mkdir packages
-	(
-		cmake -S "$SOURCE_DIR" -B build -DBUILD_TESTING=OFF "-DHELLO_THREAD_MAINTAINER=$maintainer"
-		cmake --build build
-		cd packages && cpack --config ../build/CPackConfig.cmake -G 'DEB;RPM' -B .
-	) >build.log 2>&1 || fail "the build failed: $(cat build.log)"
+	(cd packages && cpack --config ../build/CPackConfig.cmake -G 'DEB;RPM' -B .) >cpack.log 2>&1 ||
+		fail "cpack failed: $(cat cpack.log)"
 	local deb=(packages/*.deb) rpm=(packages/*.rpm) trailer packager
 	[[ $(dpkg-deb -f "${deb[0]}" Maintainer) == "$maintainer" ]] ||
 		fail "Maintainer: $(dpkg-deb -f "${deb[0]}" Maintainer)"

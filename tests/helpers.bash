@@ -285,15 +285,17 @@ named_libraries() {
 		done
 }
 
-# make_package GENERATOR SUFFIX: cpack makes this build's package of that
-# kind in the current directory; sets made to its one file.
+# make_package GENERATOR: cpack makes this build's package of that kind
+# in the current directory; sets made to its one file.
 make_package() {
 	[[ " $PACKAGES " == *" $1 "* ]] ||
 		skip "this build makes no $1 package: $PACKAGES_NOTE"
 	"$CPACK" --config "$CPACK_CONFIG" -G "$1" -B . >cpack.log 2>&1 ||
 		fail "cpack: $(cat cpack.log)"
-	local files=(*."$2")
-	[[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one .$2: ${files[*]}"
+	local suffix files
+	suffix=$(package_suffix "$1")
+	files=(*."$suffix")
+	[[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one .$suffix: ${files[*]}"
 	made=${files[0]}
 }
 

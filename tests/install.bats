@@ -95,7 +95,7 @@ assert_left() {
 
 @test "installed from the .deb and removed, it leaves no file and no folder of its own" {
 	[[ $(id -u) -eq 0 ]] || skip "dpkg installs as root"
-	make_package DEB deb
+	make_package DEB
 	# A root and a package database of the test's own, which know nothing
 	# of this machine's; dpkg logs there too.
 	local root=$BATS_TEST_TMPDIR/root admin=$BATS_TEST_TMPDIR/admin

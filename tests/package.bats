@@ -24,7 +24,7 @@ holder() {
 }
 
 @test "the .deb carries the program, its gzipped manual page and its control fields" {
-	make_package DEB deb
+	make_package DEB
 	deb=$made
 
 	contents=$(dpkg-deb -c "$deb")
@@ -37,7 +37,7 @@ holder() {
 	assert_equal "$(dpkg-deb -f "$deb" Version)" "$VERSION"
 	[[ $(dpkg-deb -f "$deb" Architecture) == $(dpkg --print-architecture) ]] ||
 		fail "Architecture"
-	[[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "Maintainer"
+	assert_equal "$(dpkg-deb -f "$deb" Maintainer)" "$MAINTAINER"
 	[[ -n $(dpkg-deb -f "$deb" Description) ]] || fail "Description"
 
 	dpkg-deb -x "$deb" root
@@ -64,12 +64,13 @@ holder() {
 }
 
 @test "the .rpm carries the program, its gzipped manual page and its licence" {
-	make_package RPM rpm
+	make_package RPM
 	rpm=$made
 	assert_equal "$rpm" "hello-thread-$VERSION-1.$(uname -m).rpm"
 
 	query() { rpm -qp --queryformat "%{$1}" "$rpm"; }
 	assert_equal "$(query LICENSE)" MIT
+	assert_equal "$(query PACKAGER)" "$MAINTAINER"
 	assert_equal "$(query VERSION)" "$VERSION"
 	[[ -n $(query PACKAGER) && $(query PACKAGER) != "(none)" ]] || fail "no Packager"
 
@@ -89,7 +90,7 @@ holder() {
 }
 
 @test "the tarball carries the program, its manual page, README and licence" {
-	make_package TGZ tar.gz
+	make_package TGZ
 	tarball=$made
 	rows_here archives
 	[[ ${#rows[@]} -eq 0 || $tarball == "${rows[0]}" ]] ||
@@ -108,7 +109,7 @@ holder() {
 }
 
 @test "the Windows zip holds the program, README and licence, and the program runs alone" {
-	make_package ZIP zip
+	make_package ZIP
 	rows_here archives
 	[[ $made == "${rows[0]}" ]] || fail "named $made"
 	mkdir root && (cd root && cmake -E tar xf "../$made") || fail "cannot unpack $made"
@@ -211,7 +212,7 @@ for entry in zipfile.ZipFile(sys.argv[1]).infolist():
 	for generator in $PACKAGES; do
 		mkdir "$generator"
 		cd "$generator"
-		SOURCE_DATE_EPOCH=$epoch make_package "$generator" "$(package_suffix "$generator")"
+		SOURCE_DATE_EPOCH=$epoch make_package "$generator"
 		listed=$(dates "$made")
 		wrong=$(awk -v epoch="$epoch" '$1 != epoch' <<<"$listed")
 		[[ -n $listed && -z $wrong ]] || fail "$made is not dated $epoch throughout: ${wrong:-nothing listed}"
