@@ -36,9 +36,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 	static char buf[BUFSIZ];
 	(void)setvbuf(stdout, buf, _IOFBF, sizeof buf);
 #if defined(__GLIBC__) && !defined(__UCLIBC__)
-	// glibc's pthread_exit readies its unwinder at first use and aborts
-	// if that fails; backtrace readies the same one, from glibc 2.34 on,
-	// and fails softly.
+	// glibc's pthread_exit loads its unwinder at first use, and aborts if
+	// it cannot; backtrace loads it now, and fails softly (docs/design.md).
 	void *frame = nullptr;
 	(void)backtrace(&frame, 1);
 #endif

@@ -134,8 +134,8 @@ program_compile_command() {
 	[[ $LINKAGE == dynamic ]] || skip "a static program"
 	[[ -z $SANITIZED ]] || skip "the sanitizers bring their runtimes"
 	# On ARM the stack protector's guard lives in glibc's dynamic loader,
-	# which is loaded in any case. glibc's pthread_exit needs libgcc_s: the
-	# program names it, so that the loader maps it before main.
+	# which is loaded in any case. The program names libgcc_s for glibc's
+	# pthread_exit (docs/design.md).
 	libraries=$(grep -o 'NEEDED.*' <<<"$dynamic" | grep -o '\[.*\]' |
 		grep -vx '\[ld-linux[-a-z0-9_]*\.so\.[0-9]\]' | sort | xargs)
 	expected='^\[libc\.so\.[0-9]+\]$'

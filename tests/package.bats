@@ -42,7 +42,8 @@ holder() {
 
 	dpkg-deb -x "$deb" root
 	# Depends names exactly the packages that hold the libraries the
-	# program names: libc6, and libgcc-s1 for glibc's unwinder.
+	# program names: libc6, and libgcc-s1 for glibc's unwinder
+	# (docs/design.md).
 	depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u | xargs)
 	holders=$(named_libraries root/usr/bin/hello-thread | while read -r _ path; do
 		holder "$path"
