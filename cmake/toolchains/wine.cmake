@@ -8,6 +8,11 @@
 # wine gets a runtime folder of the build's own, private as that folder
 # must be, and finds no display in it.
 #
+# What every wine run here shares, .ci/run's too, which reads these two
+# lines: the add-on installers off, and wine itself.
+set(wine_dll_overrides "mscoree,mshtml=")
+set(wine_program "/usr/lib/wine/wine64")
+
 # wine_emulator([VAR=VALUE]...): CMAKE_CROSSCOMPILING_EMULATOR is wine so,
 # with these settings as well.
 macro(wine_emulator)
@@ -18,6 +23,6 @@ macro(wine_emulator)
 		WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
 		XDG_RUNTIME_DIR=${wine_runtime}
 		WINEDEBUG=-all,err+virtual
-		WINEDLLOVERRIDES=mscoree,mshtml=
-		/usr/lib/wine/wine64)
+		WINEDLLOVERRIDES=${wine_dll_overrides}
+		${wine_program})
 endmacro()
