@@ -63,14 +63,13 @@ held() {
 	}
 }
 
-# drain: the reader reads the pipe to its end; sets status to the
-# program's, and drained to what it wrote.
+# drain: the reader reads the pipe to its end, into the file drained;
+# sets status to the program's.
 drain() {
 	touch "$BATS_TEST_TMPDIR/go"
 	status=0
 	wait "$pid" || status=$?
 	wait "$reader" || true
-	read_exactly drained "$BATS_TEST_TMPDIR/drained"
 }
 
 # ended_within SECONDS: the program has ended within SECONDS.
@@ -96,7 +95,7 @@ ended_within() {
 		number=$(kill -l "$signal")
 		[[ $status -eq $((128 + number)) ]] ||
 			fail "expected the end by SIG$signal, status $((128 + number)), got $status"
-		[[ $drained != *Hello* ]] || fail "it greeted after SIG$signal"
+		! grep -q Hello "$BATS_TEST_TMPDIR/drained" || fail "it greeted after SIG$signal"
 	done
 }
 
@@ -106,8 +105,10 @@ ended_within() {
 	sleep 0.5
 	kill -s CONT "$pid"
 	drain
-	local greeting=${drained#"${drained%%[!$'\n']*}"}
+	# The filler's empty lines dropped, by sed: bash's own patterns take
+	# seconds over 64 KiB.
+	sed '/^$/d' "$BATS_TEST_TMPDIR/drained" >"$BATS_TEST_TMPDIR/greeting"
+	read_exactly out "$BATS_TEST_TMPDIR/greeting"
 	read_exactly err "$BATS_TEST_TMPDIR/err"
-	out=$greeting
 	assert_greeting "stopped and continued in its write"
 }
