@@ -172,13 +172,18 @@ undated=(
 		grep -q 'PackageConfig\.cmake:[0-9]* (source_date_epoch)' cpack.log ||
 			fail "not stopped by cpack's reading of the date: $(cat cpack.log)"
 		[[ -z $(find out -type f -name 'hello-thread*' 2>/dev/null) ]] || fail "a package was made: $(ls out)"
-		# The manual page's date is read when cmake configures.
+		# The manual page's date is read when cmake configures. clang 19
+		# (Debian 13) refuses a SOURCE_DATE_EPOCH that is not a number
+		# itself, in CMake's first compiler check, before the project reads
+		# it: that stops configure too, in the compiler's words.
 		rm -rf configured
 		status=0
 		env "${given[@]}" cmake -S source -B configured -DBUILD_TESTING=OFF "${toolchain[@]}" >cmake.log 2>&1 ||
 			status=$?
-		[[ $status -ne 0 && $(squeezed cmake.log) == *"$(squeezed message)"* ]] ||
-			fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cmake exit $status, expected '$message': $(cat cmake.log)"
+		[[ $status -ne 0 ]] && {
+			[[ $(squeezed cmake.log) == *"$(squeezed message)"* ]] ||
+				grep -qF "environment variable 'SOURCE_DATE_EPOCH' ('$epoch') must be" cmake.log
+		} || fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cmake exit $status, expected '$message': $(cat cmake.log)"
 	done
 }
 
