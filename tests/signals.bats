@@ -49,15 +49,11 @@ held() {
 		"${EMULATOR[@]}" "${cmd[@]}" >&$pipe 2>"$BATS_TEST_TMPDIR/err" 3>&- &
 	pid=$!
 	exec {pipe}>&-
-	local i
-	for ((i = 0; i < 400; i++)); do
-		grep -qxF 'worker started after the main thread ended' "$STEER_LOG" && break
-		sleep 0.05
-	done
+	within 20 grep -qxF 'worker started after the main thread ended' "$STEER_LOG" || true
 	assert_logged 'worker started after the main thread ended'
 	# Time to reach its write, where it stays: the pipe holds no more.
 	sleep 0.5
-	kill -0 "$pid" 2>/dev/null || {
+	! ended || {
 		drain
 		fail "the program ended with the pipe full, status $status: it was never held; stderr: $(cat "$BATS_TEST_TMPDIR/err")"
 	}
@@ -72,14 +68,19 @@ drain() {
 	wait "$reader" || true
 }
 
-# ended_within SECONDS: the program has ended within SECONDS.
-ended_within() {
+# within SECONDS CMD...: CMD succeeds within SECONDS, tried every 50 ms.
+within() {
 	local i
 	for ((i = 0; i < $1 * 20; i++)); do
-		kill -0 "$pid" 2>/dev/null || return 0
+		"${@:2}" && return 0
 		sleep 0.05
 	done
 	return 1
+}
+
+# ended: the program has ended.
+ended() {
+	! kill -0 "$pid" 2>/dev/null
 }
 
 @test "SIGINT and SIGTERM end the program at once while its worker waits to write" {
@@ -87,7 +88,7 @@ ended_within() {
 	for signal in INT TERM; do
 		held
 		kill -s "$signal" "$pid"
-		if ! ended_within 10; then
+		if ! within 10 ended; then
 			drain
 			fail "SIG$signal did not end it within 10 s; drained, it exited $status"
 		fi
