@@ -355,13 +355,20 @@ source_copy() {
 	fi
 }
 
+# toolchain_args: sets toolchain to what cmake takes to configure with
+# this build's toolchain file, if any.
+toolchain_args() {
+	toolchain=()
+	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "$TOOLCHAIN")
+}
+
 # scratch_build SOURCE BUILD [ARG...]: configures SOURCE in BUILD, a tree
 # of the test's own, with this build's toolchain and ARG, and builds it;
 # the build tree the tests were given is left as it is.
 scratch_build() {
-	local source=$1 build=$2 toolchain=()
+	local source=$1 build=$2 toolchain
 	shift 2
-	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "$TOOLCHAIN")
+	toolchain_args
 	{
 		cmake -S "$source" -B "$build" "${toolchain[@]}" "$@" &&
 			cmake --build "$build" --parallel

@@ -73,7 +73,6 @@ holder() {
 	assert_equal "$(query LICENSE)" MIT
 	assert_equal "$(query PACKAGER)" "$MAINTAINER"
 	assert_equal "$(query VERSION)" "$VERSION"
-	[[ -n $(query PACKAGER) && $(query PACKAGER) != "(none)" ]] || fail "no Packager"
 
 	mkdir root
 	rpm2cpio "$rpm" | (cd root && cpio -idm --quiet) || fail "rpm2cpio | cpio"
@@ -150,8 +149,8 @@ undated=(
 	# As it is, the tree packages: what stops cpack below is the date alone.
 	env -u SOURCE_DATE_EPOCH "$CPACK" --config build/CPackConfig.cmake -G "$generator" -B packaged >cpack.log 2>&1 ||
 		fail "cpack failed with the shipped changelog: $(cat cpack.log)"
-	local row epoch trailer message given status toolchain=()
-	[[ -z $TOOLCHAIN ]] || toolchain=(--toolchain "$TOOLCHAIN")
+	local row epoch trailer message given status toolchain
+	toolchain_args
 	rows_here undated
 	for row in "${rows[@]}"; do
 		IFS='|' read -r epoch trailer message <<<"$row"
