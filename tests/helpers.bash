@@ -199,6 +199,16 @@ rows_here() {
 	done
 }
 
+# only_on PATTERN...: a case that holds on the platforms PATTERN names,
+# as rows_here reads them, is a skip elsewhere, naming them.
+only_on() {
+	local pattern
+	for pattern in "$@"; do
+		[[ $RUNTIME@$HOST != $pattern ]] || return 0
+	done
+	skip "a case for $*"
+}
+
 show() {
 	printf 'status: %s\nstdout: %q\nstderr: %q\n' "$status" "$out" "$err" >&2
 }
