@@ -64,9 +64,9 @@ roomy_limits() {
 	assert_greeting "under the roomy limits"
 }
 
-@test "glibc, limits with no room for a stack: EAGAIN and 255" { refused_by_limits glibc; }
+@test "glibc, limits with no room for a stack: refused with EAGAIN, the error line and 255" { refused_by_limits glibc; }
 @test "glibc, limits with room for a default stack: the greeting" { roomy_limits glibc; }
-@test "musl, limits with no room for a stack: EAGAIN and 255" { refused_by_limits musl; }
+@test "musl, limits with no room for a stack: refused with EAGAIN, the error line and 255" { refused_by_limits musl; }
 @test "musl, limits with room for a default stack: the greeting" { roomy_limits musl; }
 
 # What cmd.exe's %ERRORLEVEL% holds after a refusal, as measured under
