@@ -4,9 +4,12 @@
 
 load helpers
 
-@test "with stdin closed it greets, and with a pipe it never reads from it" {
+@test "stdin closed: the greeting, exit 0" {
 	to_pipe hello <&-
 	assert_greeting "stdin closed"
+}
+
+@test "stdin a pipe holding input: the greeting, and not one read of it" {
 	[[ $RUNS_UNDER == native ]] || skip "strace would trace $RUNS_UNDER"
 	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace writes a trace of another form, which this test does not read"
 	needs strace

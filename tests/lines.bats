@@ -20,16 +20,19 @@ tracer() {
 	fi
 }
 
-@test "the greeting is one write to a file and to a pipe" {
+@test "into a file: the greeting in one write" {
 	tracer
 	"${traced[@]}" >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a file"
+}
 
+@test "into a pipe: the greeting in one write" {
+	tracer
 	"${traced[@]}" | cat >"$BATS_TEST_TMPDIR/out"
 	assert_one_write "a pipe"
 }
 
-@test "the greeting is one write to a terminal" {
+@test "into a terminal: the greeting in one write" {
 	tracer
 	needs script
 	local command
@@ -71,12 +74,14 @@ into_one_pipe() {
 	side_by_side 64 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
 }
 
-@test "64 instances sharing one file or one pipe each leave one whole line" {
-	local share
-	for share in into_one_file into_one_pipe; do
-		: >"$BATS_TEST_TMPDIR/out"
-		$share
-		[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$share: $(cat "$BATS_TEST_TMPDIR/err")"
-		assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
-	done
+# shared SHARE: 64 instances started at once by SHARE, one of the ways
+# above, write nothing on stderr and leave 64 whole lines.
+shared() {
+	: >"$BATS_TEST_TMPDIR/out"
+	$1
+	[[ ! -s $BATS_TEST_TMPDIR/err ]] || fail "$1: $(cat "$BATS_TEST_TMPDIR/err")"
+	assert_whole_lines "$BATS_TEST_TMPDIR/out" 64
 }
+
+@test "64 instances into one file: 64 whole lines" { shared into_one_file; }
+@test "64 instances into one pipe: 64 whole lines" { shared into_one_pipe; }

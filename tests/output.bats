@@ -3,23 +3,19 @@
 
 load helpers
 
-# Where it holds, where stdout goes, and how many free runs in a row:
-# which thread ends first is left to the scheduler, here and in nothing
-# else.
-cases=(
-	"* | to_file | 1"
-	"* | to_pipe | 1"
-	"* | to_pipe | 50"
-)
-
-@test "one greeting line, no stderr, exit 0: into a file, a pipe, and run after run" {
-	local row sink runs run
-	rows_here cases
-	for row in "${rows[@]}"; do
-		IFS='|' read -r sink runs <<<"$row"
-		for ((run = 1; run <= runs; run++)); do
-			$sink hello
-			assert_greeting "$sink, run $run of $runs"
-		done
+# greets SINK RUNS: RUNS free runs in a row with stdout into SINK, each
+# one greeting line, nothing on stderr, exit 0. Which thread ends first is
+# left to the scheduler, here and in nothing else.
+greets() {
+	local run
+	for ((run = 1; run <= $2; run++)); do
+		$1 hello
+		assert_greeting "$1, run $run of $2"
 	done
 }
+
+@test "into a file: one greeting line, no stderr, exit 0" { greets to_file 1; }
+@test "into a pipe: one greeting line, no stderr, exit 0" { greets to_pipe 1; }
+# The 50 free runs are data for one behaviour, a greeting whichever thread
+# the scheduler ends first: a loop inside this one test.
+@test "into a pipe, run after run: one greeting line, no stderr, exit 0" { greets to_pipe 50; }

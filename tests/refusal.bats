@@ -3,18 +3,22 @@
 
 load helpers
 
-@test "a refused creation prints the library's code and exits 255" {
+# refused_with CODE: the library refuses creation with CODE; the program
+# prints it on the error line and exits 255.
+refused_with() {
 	needs_steering
-	# Linux's numbers; the program prints whatever the library returns.
-	for code in 11 1 22 12; do # EAGAIN EPERM EINVAL ENOMEM
-		: >"$STEER_LOG"
-		HT_HOOK_REFUSE=$code to_file steered
-		assert_refused $code
-		# One attempt: no retry, and nothing created.
-		[[ $(<"$STEER_LOG") == refused ]] ||
-			fail "expected one refused attempt, the steering library logged: $(cat "$STEER_LOG")"
-	done
+	HT_HOOK_REFUSE=$1 to_file steered
+	assert_refused "$1"
+	# One attempt: no retry, and nothing created.
+	[[ $(<"$STEER_LOG") == refused ]] ||
+		fail "expected one refused attempt, the steering library logged: $(cat "$STEER_LOG")"
 }
+
+# Linux's numbers; the program prints whatever the library returns.
+@test "refused with EAGAIN: the error line and 255" { refused_with 11; }
+@test "refused with EPERM: the error line and 255" { refused_with 1; }
+@test "refused with EINVAL: the error line and 255" { refused_with 22; }
+@test "refused with ENOMEM: the error line and 255" { refused_with 12; }
 
 # Limits that make pthread_create fail for real, and limits of the same
 # kind that leave room for one default stack, several times what the
@@ -29,29 +33,41 @@ limits=(
 	"musl@*  | roomy    | ulimit -v 1000"
 )
 
-# run_limited KIND: the program under this runtime's limits of that kind.
-run_limited() {
-	needs_real_limits
-	local row kind settings
-	rows_here limits
-	for row in "${rows[@]}"; do
-		IFS='|' read -r kind settings <<<"$row"
-		[[ $kind == "$1" ]] || continue
+# limited RUNTIME KIND: the program under RUNTIME's limits of that kind,
+# a case for RUNTIME alone.
+limited() {
+	local row where kind settings
+	for row in "${limits[@]}"; do
+		IFS='|' read -r where kind settings <<<"$row"
+		read -r where <<<"$where"
+		read -r kind <<<"$kind"
+		[[ $where == "$1@*" && $kind == "$2" ]] || continue
+		only_on "$where"
+		needs_real_limits
 		to_pipe bash -c "$settings"' && exec "$@"' - "$PROGRAM"
 		return
 	done
-	fail "no $1 limits for $RUNTIME"
+	fail "no $2 limits for $1"
 }
 
-@test "a creation refused for want of stack space prints EAGAIN and exits 255" {
-	run_limited refusing
+# refused_by_limits RUNTIME: creation refused for want of stack space, by
+# EAGAIN, exit 255.
+refused_by_limits() {
+	limited "$1" refusing
 	assert_refused 11
 }
 
-@test "limits that leave room for a default stack still give the greeting" {
-	run_limited roomy
+# roomy_limits RUNTIME: limits that leave room for a default stack still
+# give the greeting.
+roomy_limits() {
+	limited "$1" roomy
 	assert_greeting "under the roomy limits"
 }
+
+@test "glibc, limits with no room for a stack: refused with EAGAIN, the error line and 255" { refused_by_limits glibc; }
+@test "glibc, limits with room for a default stack: the greeting" { roomy_limits glibc; }
+@test "musl, limits with no room for a stack: refused with EAGAIN, the error line and 255" { refused_by_limits musl; }
+@test "musl, limits with room for a default stack: the greeting" { roomy_limits musl; }
 
 # What cmd.exe's %ERRORLEVEL% holds after a refusal, as measured under
 # wine: MinGW-w64's runtime hands Windows main's -1 as it is; Cygwin ends
@@ -61,7 +77,10 @@ errorlevels=(
 	"cygwin@* | 255"
 )
 
-@test "cmd.exe sees a refusal as -1 from the MinGW-w64 build and 255 from the Cygwin build" {
+# cmd_sees_refusal RUNTIME: cmd.exe, after a refusal by the build with
+# RUNTIME, sees the error line and the status measured for it.
+cmd_sees_refusal() {
+	only_on "$1@Linux"
 	[[ $RUNS_UNDER == wine ]] || skip "cmd.exe runs here through wine, for a Windows build"
 	needs_steering
 	rows_here errorlevels
@@ -79,3 +98,6 @@ errorlevels=(
 	}
 	assert_logged refused
 }
+
+@test "the MinGW-w64 build refused, from cmd.exe: the error line and its errorlevel" { cmd_sees_refusal msvcrt; }
+@test "the Cygwin build refused, from cmd.exe: the error line and its errorlevel" { cmd_sees_refusal cygwin; }

@@ -83,24 +83,27 @@ ended() {
 	! kill -0 "$pid" 2>/dev/null
 }
 
-@test "SIGINT and SIGTERM end the program at once while its worker waits to write" {
-	local signal number
-	for signal in INT TERM; do
-		held
-		kill -s "$signal" "$pid"
-		if ! within 10 ended; then
-			drain
-			fail "SIG$signal did not end it within 10 s; drained, it exited $status"
-		fi
+# ended_by SIGNAL: SIGNAL ends the held program at once, by that signal,
+# and it never greets.
+ended_by() {
+	local number
+	held
+	kill -s "$1" "$pid"
+	if ! within 10 ended; then
 		drain
-		number=$(kill -l "$signal")
-		[[ $status -eq $((128 + number)) ]] ||
-			fail "expected the end by SIG$signal, status $((128 + number)), got $status"
-		! grep -q Hello "$BATS_TEST_TMPDIR/drained" || fail "it greeted after SIG$signal"
-	done
+		fail "SIG$1 did not end it within 10 s; drained, it exited $status"
+	fi
+	drain
+	number=$(kill -l "$1")
+	[[ $status -eq $((128 + number)) ]] ||
+		fail "expected the end by SIG$1, status $((128 + number)), got $status"
+	! grep -q Hello "$BATS_TEST_TMPDIR/drained" || fail "it greeted after SIG$1"
 }
 
-@test "stopped and continued while it waits to write, it greets once and exits 0" {
+@test "SIGINT while its worker waits to write: the end at once, by SIGINT" { ended_by INT; }
+@test "SIGTERM while its worker waits to write: the end at once, by SIGTERM" { ended_by TERM; }
+
+@test "stopped and continued while its worker waits to write: one greeting, exit 0" {
 	held
 	kill -s STOP "$pid"
 	sleep 0.5

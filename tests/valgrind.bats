@@ -19,6 +19,13 @@ check() {
 	assert_greeting "$tool"
 }
 
+# check_races TOOL: TOOL, a race detector, finds no race.
+check_races() {
+	[[ $LINKAGE == dynamic ]] ||
+		skip "helgrind and drd preload their thread wrappers: a static program has no loader to take them"
+	check "$1"
+}
+
 @test "memcheck: no memory errors and no leaks" {
 	# The worker is never joined, by design; its thread-local storage is
 	# the one block the suppressions allow.
@@ -26,9 +33,5 @@ check() {
 		"--suppressions=$VALGRIND_SUPPRESSIONS"
 }
 
-@test "helgrind and drd: no races between the two threads" {
-	[[ $LINKAGE == dynamic ]] ||
-		skip "helgrind and drd preload their thread wrappers: a static program has no loader to take them"
-	check helgrind
-	check drd
-}
+@test "helgrind: no races between the two threads" { check_races helgrind; }
+@test "drd: no races between the two threads" { check_races drd; }
