@@ -35,44 +35,58 @@ has() {
 	[[ $1 =~ $2 ]] || fail "$3"
 }
 
-@test "an optimised build is PIE, full RELRO, with a non-executable stack" {
+@test "an optimised ELF build is position-independent (PIE)" {
 	elf_only
 	needs_optimised
 	has "$headers" 'Type: +DYN' "not position-independent"
 	has "$dynamic" 'FLAGS_1\).*PIE' "not marked PIE"
+}
+
+@test "an optimised ELF build has full RELRO: a RELRO segment, its symbols bound at load" {
+	elf_only
+	needs_optimised
 	has "$headers" 'GNU_RELRO' "no RELRO segment"
 	has "$dynamic" 'BIND_NOW|FLAGS_1\).* NOW' "symbols not bound at load (no BIND_NOW)"
+}
+
+@test "an optimised ELF build has a non-executable stack" {
+	elf_only
+	needs_optimised
 	has "$headers" 'GNU_STACK( +[^ ]+){5} +RW ' "stack not marked RW only"
 }
 
-@test "an optimised build has stack protection, and fortified calls where libc has them" {
+# Where fortified calls can be shown: glibc's headers fortify printf in
+# C++ only for g++; musl has no fortified functions at all; Cygwin's
+# newlib fortifies C alone; and MinGW-w64 fortifies only calls that fill
+# a buffer, which the program makes none of.
+@test "an optimised glibc build by g++ calls the fortified printf" {
 	needs_optimised
-	# glibc's headers fortify printf in C++ only for g++; musl has no
-	# fortified functions at all; Cygwin's newlib fortifies C alone; and
-	# MinGW-w64 fortifies only calls that fill a buffer, which the program
-	# makes none of.
-	if [[ $RUNTIME == cygwin && $FORTIFIED != 1 ]]; then
-		echo "# Cygwin's newlib has _FORTIFY_SOURCE for C only, not for C++" >&3
-	elif [[ $FORTIFIED != 1 ]]; then
-		echo "# this C library has no _FORTIFY_SOURCE" >&3
-	elif [[ $RUNTIME != glibc ]]; then
-		echo "# $RUNTIME fortifies none of the calls the program makes" >&3
-	elif [[ -n $SANITIZED ]]; then
-		echo "# not fortified: the sanitizers check these accesses themselves" >&3
-	elif [[ $COMPILER == GNU ]]; then
-		has "$symbols" ' __printf_chk' "printf not fortified"
-	fi
-	# gcc records each unit's switches in an ELF program; elsewhere the
-	# build's compile database holds what the program was compiled with.
-	# The code cannot tell: a program with no frame that needs a canary
-	# has no call to __stack_chk_fail however it was built.
-	local units unit protection given
+	only_on glibc@*
+	[[ $FORTIFIED == 1 ]] || skip "this C library has no _FORTIFY_SOURCE"
+	[[ -z $SANITIZED ]] || skip "not fortified: the sanitizers check these accesses themselves"
+	[[ $COMPILER == GNU ]] || skip "glibc's headers fortify printf in C++ only for g++"
+	has "$symbols" ' __printf_chk' "printf not fortified"
+}
+
+# compiled_units: sets units to the compile command of each of the
+# program's units, a line each. gcc records each unit's switches in an
+# ELF program; elsewhere the build's compile database holds what the
+# program was compiled with. The code cannot tell: a program with no frame
+# that needs a canary has no call to __stack_chk_fail however it was
+# built. Each unit is data for one behaviour.
+compiled_units() {
 	if [[ -n $switches ]]; then
 		units=$(grep -o 'GNU C.*' <<<"$switches")
 	else
 		units=$(program_compile_command)
 	fi
 	[[ -n $units ]] || fail "no record of the switches the program was compiled with"
+}
+
+@test "an optimised build has stack protection: -fstack-protector-strong, or the packager's own choice" {
+	needs_optimised
+	local units unit protection given
+	compiled_units
 	# A stack protector the packager's own flags choose is theirs: the
 	# program is built with exactly that one.
 	given=$(grep -oE -- '-f(no-)?stack-protector[-a-z]*' <<<"$CXX_FLAGS" | tail -n1)
@@ -85,16 +99,31 @@ has() {
 			[[ $protection =~ ^-fstack-protector-(strong|all)$ ]] ||
 				fail "not built with -fstack-protector-strong: $unit"
 		fi
-		[[ $FORMAT == ELF ]] || continue
-		has "$unit" '-fstack-clash-protection' "not built with -fstack-clash-protection"
-		if [[ $CF_PROTECTION == 1 ]]; then
-			has "$unit" '-fcf-protection' "not built with -fcf-protection"
-		fi
 	done <<<"$units"
-	[[ $FORMAT != ELF || $CF_PROTECTION == 1 ]] ||
-		echo "# the compiler for $PROCESSOR takes no -fcf-protection, which only x86 has" >&3
 	[[ -z $given || $given =~ ^-fstack-protector-(strong|all)$ ]] ||
 		echo "# the stack protector is left to the packager, whose flags say $given" >&3
+}
+
+@test "an optimised ELF build is built with -fstack-clash-protection" {
+	elf_only
+	needs_optimised
+	local units unit
+	compiled_units
+	while IFS= read -r unit; do
+		has "$unit" '-fstack-clash-protection' "not built with -fstack-clash-protection"
+	done <<<"$units"
+}
+
+@test "an optimised x86 ELF build is built with -fcf-protection" {
+	elf_only
+	needs_optimised
+	[[ $CF_PROTECTION == 1 ]] ||
+		skip "the compiler for $PROCESSOR takes no -fcf-protection, which only x86 has"
+	local units unit
+	compiled_units
+	while IFS= read -r unit; do
+		has "$unit" '-fcf-protection' "not built with -fcf-protection"
+	done <<<"$units"
 }
 
 @test "a packager's -fno-stack-protector wins: the program has no protector, and the check above says so" {
@@ -129,31 +158,46 @@ program_compile_command() {
 	' "$COMPILE_COMMANDS"
 }
 
-@test "a dynamic program needs its C library alone, and glibc's unwinder" {
+# needed_libraries: sets libraries to the libraries a dynamic ELF program
+# names, but its loader. On ARM the stack protector's guard lives in
+# glibc's dynamic loader, which is loaded in any case.
+needed_libraries() {
 	elf_only
 	[[ $LINKAGE == dynamic ]] || skip "a static program"
 	[[ -z $SANITIZED ]] || skip "the sanitizers bring their runtimes"
-	# On ARM the stack protector's guard lives in glibc's dynamic loader,
-	# which is loaded in any case. The program names libgcc_s for glibc's
-	# pthread_exit (docs/design.md).
 	libraries=$(grep -o 'NEEDED.*' <<<"$dynamic" | grep -o '\[.*\]' |
 		grep -vx '\[ld-linux[-a-z0-9_]*\.so\.[0-9]\]' | sort | xargs)
-	expected='^\[libc\.so\.[0-9]+\]$'
-	[[ $RUNTIME != glibc ]] || expected='^\[libc\.so\.6\] \[libgcc_s\.so\.1\]$'
-	[[ $libraries =~ $expected ]] || fail "needs other libraries than expected: $libraries"
+}
+
+# The program names libgcc_s for glibc's pthread_exit (docs/design.md).
+@test "a dynamic glibc program needs libc.so.6 and glibc's unwinder, libgcc_s.so.1, alone" {
+	only_on glibc@*
+	needed_libraries
+	[[ $libraries =~ ^\[libc\.so\.6\]\ \[libgcc_s\.so\.1\]$ ]] || fail "needs other libraries than expected: $libraries"
+}
+
+@test "a dynamic program for another C library needs that library alone" {
+	only_on musl@* other@*
+	needed_libraries
+	[[ $libraries =~ ^\[libc\.so\.[0-9]+\]$ ]] || fail "needs other libraries than expected: $libraries"
 }
 
 # The source asks its own macros whether it is built against glibc, and
-# cmake/Platform.cmake decides RUNTIME: the two must agree.
-@test "it readies glibc's unwinder, calling backtrace, where the build is for glibc, and only there" {
+# cmake/Platform.cmake decides RUNTIME: the two must agree. A backtrace
+# call is versioned, or the sanitizers' own.
+backtrace_call=$' backtrace(@|\n|$)'
+
+@test "built for glibc, it readies glibc's unwinder, calling backtrace" {
 	elf_only
-	local calls=$' backtrace(@|\n|$)' # versioned, or the sanitizers' own
-	if [[ $RUNTIME == glibc ]]; then
-		[[ $symbols =~ $calls ]] ||
-			fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
-	else
-		[[ ! $symbols =~ $calls ]] || fail "built for $RUNTIME, and calls backtrace"
-	fi
+	only_on glibc@*
+	[[ $symbols =~ $backtrace_call ]] ||
+		fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
+}
+
+@test "built for another C library, it calls no backtrace" {
+	elf_only
+	only_on musl@* other@*
+	[[ ! $symbols =~ $backtrace_call ]] || fail "built for $RUNTIME, and calls backtrace"
 }
 
 @test "a static program has no loader and needs no library" {
@@ -198,34 +242,47 @@ closure() {
 	[[ -z $late ]] || fail "opened once the worker existed: $late"
 }
 
-@test "an optimised Windows build has ASLR, high-entropy ASLR and DEP" {
+# has_characteristic FLAG: an optimised Windows program's DllCharacteristics
+# hold FLAG.
+has_characteristic() {
 	pe_only
 	needs_optimised
-	for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
-		has "$private" "[[:space:]]$flag([[:space:]]|$)" "DllCharacteristics lack $flag"
-	done
+	has "$private" "[[:space:]]$1([[:space:]]|$)" "DllCharacteristics lack $1"
+}
+
+@test "an optimised Windows build has ASLR (DYNAMIC_BASE), and the relocations it needs" {
+	has_characteristic DYNAMIC_BASE
 	# Without its relocations the loader could not move the program.
 	has "$sections" ' \.reloc ' "no .reloc section: DYNAMIC_BASE is void"
 }
 
-@test "a Windows program imports its runtime and Windows' own DLLs alone" {
+@test "an optimised Windows build has high-entropy ASLR (HIGH_ENTROPY_VA)" { has_characteristic HIGH_ENTROPY_VA; }
+@test "an optimised Windows build has DEP (NX_COMPAT)" { has_characteristic NX_COMPAT; }
+
+# imports: sets imports to the DLLs a Windows program imports.
+imports() {
 	pe_only
-	local imports dll
 	imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$private" | sort -f | xargs)
-	case $RUNTIME in
-	cygwin)
-		[[ $imports == "cygwin1.dll KERNEL32.dll" ]] ||
-			fail "expected cygwin1.dll and KERNEL32.dll alone, got: $imports"
-		;;
-	*)
-		# Windows' own DLLs are the ones in wine's system folder: no
-		# MinGW runtime, winpthreads or libssp DLL may be needed.
-		[[ -n $imports ]] || fail "no imports read"
-		for dll in $imports; do
-			[[ $dll != lib* ]] || fail "needs a toolchain DLL: $dll"
-			[[ -z $WINEPREFIX || -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
-				fail "not a Windows DLL: $dll"
-		done
-		;;
-	esac
+}
+
+@test "a Cygwin program imports cygwin1.dll and KERNEL32.dll alone" {
+	only_on cygwin@*
+	imports
+	[[ $imports == "cygwin1.dll KERNEL32.dll" ]] ||
+		fail "expected cygwin1.dll and KERNEL32.dll alone, got: $imports"
+}
+
+# Windows' own DLLs are the ones in wine's system folder: no MinGW
+# runtime, winpthreads or libssp DLL may be needed. Each DLL is data for
+# this one behaviour.
+@test "a MinGW-w64 program imports Windows' own DLLs alone" {
+	only_on msvcrt@*
+	imports
+	local dll
+	[[ -n $imports ]] || fail "no imports read"
+	for dll in $imports; do
+		[[ $dll != lib* ]] || fail "needs a toolchain DLL: $dll"
+		[[ -z $WINEPREFIX || -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
+			fail "not a Windows DLL: $dll"
+	done
 }

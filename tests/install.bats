@@ -17,16 +17,12 @@ setup() {
 }
 
 # What an install from source puts under its prefix, as the README says,
-# the program first; and the folder of the project's own, which the
-# removal takes away with the files (- for none). bin/, share/man/man1/
-# and share/doc/ are every program's.
+# the program first, for each layout; and the folder of the project's
+# own, which the removal takes away with the files. bin/, share/man/man1/
+# and share/doc/ are every program's; a Windows program's folder is the
+# prefix itself, and has no folder of the project's own.
 unix_files="share/man/man1/hello-thread.1 share/doc/hello-thread/README.md share/doc/hello-thread/LICENSE"
-layouts=(
-	"msvcrt@*               | hello-thread.exe README.md LICENSE         | -"
-	"cygwin@*               | bin/hello-thread.exe $unix_files | share/doc/hello-thread"
-	"glibc@* musl@* other@* | bin/hello-thread $unix_files     | share/doc/hello-thread"
-)
-
+own_folder=share/doc/hello-thread
 # Files of other programs, there before the install: the removal leaves them.
 others=(bin/other share/man/man1/other.1 share/doc/other/README)
 
@@ -53,11 +49,11 @@ assert_left() {
 	done
 }
 
-@test "installed from source with --strip, each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
-	rows_here layouts
-	local files own program installed
-	IFS='|' read -r files own <<<"${rows[0]}"
-	[[ $own != - ]] || own=""
+# installs FILES [OWN]: installed from source with --strip, FILES are
+# exactly what the install puts under its prefix, beside the others'
+# files; uninstalled, it leaves none of them, nor its own folder OWN.
+installs() {
+	local files=$1 own=${2:-} program installed
 	program=${files%% *}
 	# A space in the prefix, as in Windows' own folders.
 	local prefix="$BATS_TEST_TMPDIR/a prefix"
@@ -76,21 +72,45 @@ assert_left() {
 	assert_left "$prefix" "$prefix" ${own:+"$own"}
 }
 
-@test "the uninstall keeps a file of the user's in the program's folder, and the folder" {
-	rows_here layouts
-	local own
-	IFS='|' read -r _ own <<<"${rows[0]}"
-	[[ $own != - ]] || skip "this install has no folder of its own"
+@test "installed from source with --strip (msvcrt), each file where the README says, and uninstalled, it leaves no file of its own" {
+	only_on msvcrt@*
+	installs "hello-thread.exe README.md LICENSE"
+}
+
+@test "installed from source with --strip (cygwin), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
+	only_on cygwin@*
+	installs "bin/hello-thread.exe $unix_files" "$own_folder"
+}
+
+@test "installed from source with --strip (ELF runtimes), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
+	only_on glibc@* musl@* other@*
+	installs "bin/hello-thread $unix_files" "$own_folder"
+}
+
+# keeps_users_file: the uninstall keeps a file of the user's in the
+# project's own folder, and the folder.
+keeps_users_file() {
 	local prefix=$BATS_TEST_TMPDIR/prefix
 	cmake --install "$build" --prefix "$prefix" >install.log 2>&1 ||
 		fail "the install failed: $(cat install.log)"
 	# Hidden, as a glob that skips dot files would miss it.
-	echo mine >"$prefix/$own/.notes"
+	echo mine >"$prefix/$own_folder/.notes"
 	cmake --build "$build" --target uninstall >uninstall.log 2>&1 ||
 		fail "the uninstall failed: $(cat uninstall.log)"
 	local left
 	left=$(find "$prefix" ! -type d)
-	assert_equal "$left" "$prefix/$own/.notes"
+	assert_equal "$left" "$prefix/$own_folder/.notes"
+}
+
+# The Windows layout has no folder of its own to keep a file in.
+@test "the uninstall keeps a file of the user's in the program's folder, and the folder (cygwin)" {
+	only_on cygwin@*
+	keeps_users_file
+}
+
+@test "the uninstall keeps a file of the user's in the program's folder, and the folder (ELF runtimes)" {
+	only_on glibc@* musl@* other@*
+	keeps_users_file
 }
 
 @test "installed from the .deb and removed, it leaves no file and no folder of its own" {
@@ -110,5 +130,5 @@ assert_left() {
 	assert_file_exists "$root/usr/bin/hello-thread"
 	"${dpkg[@]}" -r hello-thread >dpkg.out 2>&1 ||
 		fail "dpkg could not remove it: $(cat dpkg.out)"
-	assert_left "$root" "$root/usr" share/doc/hello-thread
+	assert_left "$root" "$root/usr" "$own_folder"
 }

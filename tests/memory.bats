@@ -5,13 +5,6 @@
 
 load helpers
 
-# The limits scanned: where, what each limits, and the ulimit option that
-# sets it.
-limits=(
-	"* | address space (RLIMIT_AS) | -v"
-	"* | data (RLIMIT_DATA)        | -d"
-)
-
 # run_at OPTION KIB: the program under the usual stack limit and KIB KiB of
 # the limit ulimit OPTION sets, traced: its exec, and its writes for
 # assert_one_write.
@@ -43,25 +36,28 @@ assert_clean_end() {
 	fi
 }
 
-@test "under any address-space or data limit it refuses, greets in one write, or cannot start" {
+# scan NAME OPTION: under any limit near the lowest that greets, of the
+# limit ulimit OPTION sets, it refuses, greets in one write, or cannot
+# start. The pages scanned are data for this one behaviour: the loop stays
+# in one test.
+scan() {
+	local name=$1 option=$2 low high mid kib
 	needs_real_limits
 	needs strace
-	local row name option low high mid kib
-	rows_here limits
-	for row in "${rows[@]}"; do
-		IFS='|' read -r name option <<<"$row"
-		# The lowest limit that greets differs from machine to machine:
-		# found by bisection, to a page.
-		low=4 high=65536
-		greets_at "$option" $high || { show; fail "$name: no greeting even at $high KiB"; }
-		while ((high - low > 4)); do
-			mid=$(((low + high) / 8 * 4))
-			if greets_at "$option" $mid; then high=$mid; else low=$mid; fi
-		done
-		echo "# $name: the lowest limit that greets is $high KiB" >&3
-		for ((kib = high > 1028 ? high - 1024 : 4; kib <= high + 1024; kib += 4)); do
-			run_at "$option" $kib
-			assert_clean_end "$name at $kib KiB"
-		done
+	# The lowest limit that greets differs from machine to machine:
+	# found by bisection, to a page.
+	low=4 high=65536
+	greets_at "$option" $high || { show; fail "$name: no greeting even at $high KiB"; }
+	while ((high - low > 4)); do
+		mid=$(((low + high) / 8 * 4))
+		if greets_at "$option" $mid; then high=$mid; else low=$mid; fi
+	done
+	echo "# $name: the lowest limit that greets is $high KiB" >&3
+	for ((kib = high > 1028 ? high - 1024 : 4; kib <= high + 1024; kib += 4)); do
+		run_at "$option" $kib
+		assert_clean_end "$name at $kib KiB"
 	done
 }
+
+@test "under any address-space limit (RLIMIT_AS) it refuses, greets in one write, or cannot start" { scan 'address space (RLIMIT_AS)' -v; }
+@test "under any data limit (RLIMIT_DATA) it refuses, greets in one write, or cannot start" { scan 'data (RLIMIT_DATA)' -d; }

@@ -7,11 +7,22 @@ setup() {
 	cd "$BATS_TEST_TMPDIR"
 }
 
-# The release archives, named for their targets: where, and the name.
-archives=(
-	"musl@*   | hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
-	"msvcrt@* | hello-thread-$VERSION-windows-x86_64.zip"
-)
+# named GENERATOR NAME: the release archive that GENERATOR makes is named
+# NAME, for its target.
+named() {
+	make_package "$1"
+	assert_equal "$made" "$2"
+}
+
+@test "musl's tarball is named for its target: hello-thread-VERSION-linux-x86_64-musl.tar.gz" {
+	only_on musl@*
+	named TGZ "hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
+}
+
+@test "the Windows zip is named for its target: hello-thread-VERSION-windows-x86_64.zip" {
+	only_on msvcrt@*
+	named ZIP "hello-thread-$VERSION-windows-x86_64.zip"
+}
 
 # holder PATH: the Debian package that holds the library at PATH, which
 # it may list under /lib or under /usr/lib, or PATH itself if none does.
@@ -53,13 +64,6 @@ holder() {
 	gzip -t root/usr/share/man/man1/hello-thread.1.gz || fail "man page not gzip"
 	grep -qx 'License: MIT' root/usr/share/doc/hello-thread/copyright ||
 		fail "no MIT licence in the copyright file"
-	# The README says the package drops what --strip drops, and the
-	# compiler's notes and recorded switches too.
-	local section
-	for section in .symtab .comment .GCC.command.line; do
-		! readelf -SW root/usr/bin/hello-thread | grep -qF " $section " ||
-			fail "the packaged program keeps its $section section"
-	done
 	PROGRAM=root/usr/bin/hello-thread to_pipe hello
 	assert_greeting "the unpacked program"
 }
@@ -92,9 +96,6 @@ holder() {
 @test "the tarball carries the program, its manual page, README and licence" {
 	make_package TGZ
 	tarball=$made
-	rows_here archives
-	[[ ${#rows[@]} -eq 0 || $tarball == "${rows[0]}" ]] ||
-		fail "expected ${rows[0]}, got $tarball"
 	mkdir root && tar -xzf "$tarball" -C root --strip-components=1
 	if [[ $LINKAGE == static ]]; then
 		[[ -z $(interpreter root/bin/hello-thread) ]] ||
@@ -110,8 +111,6 @@ holder() {
 
 @test "the Windows zip holds the program, README and licence, and the program runs alone" {
 	make_package ZIP
-	rows_here archives
-	[[ $made == "${rows[0]}" ]] || fail "named $made"
 	mkdir root && (cd root && cmake -E tar xf "../$made") || fail "cannot unpack $made"
 	listing=$(cd root && find . -type f | sort | xargs)
 	folder=./${made%.zip}
@@ -122,68 +121,164 @@ holder() {
 	assert_greeting "the unpacked program, alone in its folder"
 }
 
+# unpacked GENERATOR: makes this build's package of that kind in a folder
+# of its own and unpacks it into root/; sets program to the program
+# there.
+unpacked() {
+	mkdir "$1" root
+	cd "$1"
+	make_package "$1"
+	cd ..
+	made=$1/$made
+	case $1 in
+	DEB) dpkg-deb -x "$made" root && program=root/usr/bin/hello-thread ;;
+	RPM) rpm2cpio "$made" | (cd root && cpio -idm --quiet) && program=root/usr/bin/hello-thread ;;
+	TGZ) tar -xzf "$made" -C root --strip-components=1 && program=root/bin/hello-thread ;;
+	ZIP) (cd root && cmake -E tar xf "../$made") && program=$(find root -name hello-thread.exe) ;;
+	esac || fail "cannot unpack $made"
+	[[ -f $program ]] || fail "no program in $made"
+}
+
+# assert_stripped: the packaged program keeps neither what --strip drops,
+# its symbols, nor the compiler's notes and recorded switches, as the
+# README says; each one kept is named.
+assert_stripped() {
+	local sections section kept=()
+	case $FORMAT in
+	ELF) sections=$(readelf -SW "$program") ;;
+	PE)
+		sections=$("$OBJDUMP" -h "$program")
+		# A PE program's symbols are no section: a table of their own.
+		! "$OBJDUMP" -t "$program" | grep -q '^\[ *[0-9]*\]' || kept+=("its symbol table")
+		;;
+	esac
+	for section in .symtab .comment .GCC.command.line; do
+		! grep -qF " $section " <<<"$sections" || kept+=("$section")
+	done
+	((${#kept[@]} == 0)) || fail "the program in $made keeps ${kept[*]}"
+}
+
+@test "the .deb's program has no symbols, and neither the compiler's notes nor its switches" {
+	unpacked DEB
+	assert_stripped
+}
+
+@test "the .rpm's program has no symbols, and neither the compiler's notes nor its switches" {
+	unpacked RPM
+	assert_stripped
+}
+
+@test "the tarball's program has no symbols, and neither the compiler's notes nor its switches" {
+	unpacked TGZ
+	assert_stripped
+}
+
+@test "the zip's program has no symbols, and neither the compiler's notes nor its switches" {
+	unpacked ZIP
+	assert_stripped
+}
+
+# The tarball holds what an install from source does; the .deb holds the
+# same, under usr/, in Debian's own forms: the manual page gzipped, the
+# licence as Debian's copyright file, and the changelog a native package
+# carries, which the tarball has no use for.
+@test "the tarball holds the .deb's files, the manual page not gzipped, the LICENSE for Debian's copyright, no changelog" {
+	unpacked DEB
+	mv root deb
+	unpacked TGZ
+	local doc=share/doc/hello-thread expected listed
+	expected=$(cd deb/usr && find . ! -type d | sed 's|^\./||' | grep -vx "$doc/changelog.gz" |
+		sed "s|^$doc/copyright\$|$doc/LICENSE|; s|^\(share/man/man[1-9]/.*\)\.gz\$|\1|" | sort)
+	listed=$(cd root && find . ! -type d | sed 's|^\./||' | sort)
+	[[ -n $listed && $listed == "$expected" ]] ||
+		fail "the tarball's files, and the .deb's as the tarball would hold them, differ: $(diff <(echo "$expected") <(echo "$listed"))"
+	# The same bytes, where the forms are the same.
+	cmp deb/usr/bin/hello-thread root/bin/hello-thread || fail "the programs differ"
+	cmp deb/usr/$doc/README.md root/$doc/README.md || fail "the READMEs differ"
+	gzip -dc deb/usr/share/man/man1/hello-thread.1.gz | cmp - root/share/man/man1/hello-thread.1 ||
+		fail "the manual pages differ"
+}
+
 # squeezed FILE: FILE's text with each run of spaces and newlines made one
 # space, as CMake wraps a long message.
 squeezed() {
 	tr -s ' \n' '  ' <"$1"
 }
 
-# What stops cpack for want of the packages' date, a row each:
-# SOURCE_DATE_EPOCH as cpack is given it (- for unset), the trailer of the
-# changelog's newest entry (- for none), and what cpack must say.
-undated=(
-	"* | 2026-12-22 | -- Jane Roe <jane@example.org>  Tue, 22 Dec 2026 00:00:00 +0000 | SOURCE_DATE_EPOCH is '2026-12-22', not a number of seconds since 1970"
-	"* | -          | -                                                                 | has no trailer line ' -- NAME <EMAIL>  DATE' to date the source; set SOURCE_DATE_EPOCH to date it instead"
-	"* | -          | -- Jane Roe <jane@example.org>  Tue, 31 Feb 2026 00:00:00 +0000 | 'Tue, 31 Feb 2026 00:00:00 +0000', cannot be read: date: invalid date"
-)
+# dated_build: a source of this file's own, built once, whose changelog
+# changes once it is built, as a maintainer edits it before packaging.
+# cpack reads the date before anything else, before its build step could
+# configure again. Sets changelog to that changelog, and shipped to a copy
+# of it as it came.
+dated_build() {
+	local tree=$BATS_FILE_TMPDIR/dated
+	changelog=$tree/source/packaging/changelog shipped=$tree/shipped
+	[[ -e $tree/built ]] && return
+	rm -rf "$tree"
+	mkdir "$tree"
+	(cd "$tree" && source_copy source)
+	scratch_build "$tree/source" "$tree/build" -DBUILD_TESTING=OFF
+	cp "$changelog" "$shipped"
+	touch "$tree/built"
+}
 
-@test "cpack, and cmake's configure, stop, saying why, where the packages' date cannot be read" {
+# undated EPOCH TRAILER MESSAGE: cpack stops for want of the packages'
+# date, and so does cmake's configure, saying MESSAGE, where
+# SOURCE_DATE_EPOCH is EPOCH as cpack is given it (- for unset) and the
+# changelog's newest entry has the trailer TRAILER (- for none).
+undated() {
+	local epoch=$1 trailer=$2 message=$3
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
-	# A source of the test's own, whose changelog changes once it is built,
-	# as a maintainer edits it before packaging. cpack reads the date before
-	# anything else, before its build step could configure again.
-	source_copy source
-	scratch_build source build -DBUILD_TESTING=OFF
-	local generator=${PACKAGES##* } changelog=source/packaging/changelog
-	cp "$changelog" shipped
+	dated_build
+	local generator=${PACKAGES##* } build=$BATS_FILE_TMPDIR/dated/build
+	cp "$shipped" "$changelog"
 	# As it is, the tree packages: what stops cpack below is the date alone.
-	env -u SOURCE_DATE_EPOCH "$CPACK" --config build/CPackConfig.cmake -G "$generator" -B packaged >cpack.log 2>&1 ||
+	env -u SOURCE_DATE_EPOCH "$CPACK" --config "$build/CPackConfig.cmake" -G "$generator" -B packaged >cpack.log 2>&1 ||
 		fail "cpack failed with the shipped changelog: $(cat cpack.log)"
-	local row epoch trailer message given status toolchain
+	local given status toolchain
 	toolchain_args
-	rows_here undated
-	for row in "${rows[@]}"; do
-		IFS='|' read -r epoch trailer message <<<"$row"
-		{
-			grep -v '^ -- ' shipped
-			[[ $trailer == - ]] || echo " $trailer"
-		} >"$changelog"
-		given=(-u SOURCE_DATE_EPOCH)
-		[[ $epoch == - ]] || given=("SOURCE_DATE_EPOCH=$epoch")
-		rm -rf out
-		status=0
-		env "${given[@]}" "$CPACK" --config build/CPackConfig.cmake -G "$generator" -B out >cpack.log 2>&1 ||
-			status=$?
-		printf %s "$message" >message
-		[[ $status -ne 0 && $(squeezed cpack.log) == *"$(squeezed message)"* ]] ||
-			fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cpack exit $status, expected '$message': $(cat cpack.log)"
-		# Said by cpack's own reading of the date, which stops it.
-		grep -q 'PackageConfig\.cmake:[0-9]* (source_date_epoch)' cpack.log ||
-			fail "not stopped by cpack's reading of the date: $(cat cpack.log)"
-		[[ -z $(find out -type f -name 'hello-thread*' 2>/dev/null) ]] || fail "a package was made: $(ls out)"
-		# The manual page's date is read when cmake configures. clang 19
-		# (Debian 13) refuses a SOURCE_DATE_EPOCH that is not a number
-		# itself, in CMake's first compiler check, before the project reads
-		# it: that stops configure too, in the compiler's words.
-		rm -rf configured
-		status=0
-		env "${given[@]}" cmake -S source -B configured -DBUILD_TESTING=OFF "${toolchain[@]}" >cmake.log 2>&1 ||
-			status=$?
-		[[ $status -ne 0 ]] && {
-			[[ $(squeezed cmake.log) == *"$(squeezed message)"* ]] ||
-				grep -qF "environment variable 'SOURCE_DATE_EPOCH' ('$epoch') must be" cmake.log
-		} || fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cmake exit $status, expected '$message': $(cat cmake.log)"
-	done
+	{
+		grep -v '^ -- ' "$shipped"
+		[[ $trailer == - ]] || echo " $trailer"
+	} >"$changelog"
+	given=(-u SOURCE_DATE_EPOCH)
+	[[ $epoch == - ]] || given=("SOURCE_DATE_EPOCH=$epoch")
+	status=0
+	env "${given[@]}" "$CPACK" --config "$build/CPackConfig.cmake" -G "$generator" -B out >cpack.log 2>&1 ||
+		status=$?
+	printf %s "$message" >message
+	[[ $status -ne 0 && $(squeezed cpack.log) == *"$(squeezed message)"* ]] ||
+		fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cpack exit $status, expected '$message': $(cat cpack.log)"
+	# Said by cpack's own reading of the date, which stops it.
+	grep -q 'PackageConfig\.cmake:[0-9]* (source_date_epoch)' cpack.log ||
+		fail "not stopped by cpack's reading of the date: $(cat cpack.log)"
+	[[ -z $(find out -type f -name 'hello-thread*' 2>/dev/null) ]] || fail "a package was made: $(ls out)"
+	# The manual page's date is read when cmake configures. clang 19
+	# (Debian 13) refuses a SOURCE_DATE_EPOCH that is not a number
+	# itself, in CMake's first compiler check, before the project reads
+	# it: that stops configure too, in the compiler's words.
+	status=0
+	env "${given[@]}" cmake -S "${changelog%/packaging/changelog}" -B configured -DBUILD_TESTING=OFF "${toolchain[@]}" >cmake.log 2>&1 ||
+		status=$?
+	[[ $status -ne 0 ]] && {
+		[[ $(squeezed cmake.log) == *"$(squeezed message)"* ]] ||
+			grep -qF "environment variable 'SOURCE_DATE_EPOCH' ('$epoch') must be" cmake.log
+	} || fail "SOURCE_DATE_EPOCH $epoch, trailer '$trailer': cmake exit $status, expected '$message': $(cat cmake.log)"
+}
+
+@test "a SOURCE_DATE_EPOCH that is no number stops cpack and configure, saying so" {
+	undated 2026-12-22 '-- Jane Roe <jane@example.org>  Tue, 22 Dec 2026 00:00:00 +0000' \
+		"SOURCE_DATE_EPOCH is '2026-12-22', not a number of seconds since 1970"
+}
+
+@test "with no SOURCE_DATE_EPOCH, a changelog with no trailer line stops cpack and configure, saying so" {
+	undated - - \
+		"has no trailer line ' -- NAME <EMAIL>  DATE' to date the source; set SOURCE_DATE_EPOCH to date it instead"
+}
+
+@test "with no SOURCE_DATE_EPOCH, a trailer whose date is none stops cpack and configure, saying so" {
+	undated - '-- Jane Roe <jane@example.org>  Tue, 31 Feb 2026 00:00:00 +0000' \
+		"'Tue, 31 Feb 2026 00:00:00 +0000', cannot be read: date: invalid date"
 }
 
 # dates PACKAGE: a line "SECONDS NAME" for each file and folder PACKAGE
@@ -209,18 +304,19 @@ for entry in zipfile.ZipFile(sys.argv[1]).infolist():
 	esac
 }
 
-@test "a SOURCE_DATE_EPOCH that is set dates every file of every package" {
-	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
+# dated_throughout GENERATOR: with SOURCE_DATE_EPOCH set, every file and
+# folder of the package GENERATOR makes bears that date.
+dated_throughout() {
 	needs python3
 	# Not the changelog's date; even, as a zip's times are two seconds apart.
-	local epoch=1700000000 generator listed wrong
-	for generator in $PACKAGES; do
-		mkdir "$generator"
-		cd "$generator"
-		SOURCE_DATE_EPOCH=$epoch make_package "$generator"
-		listed=$(dates "$made")
-		wrong=$(awk -v epoch="$epoch" '$1 != epoch' <<<"$listed")
-		[[ -n $listed && -z $wrong ]] || fail "$made is not dated $epoch throughout: ${wrong:-nothing listed}"
-		cd ..
-	done
+	local epoch=1700000000 listed wrong
+	SOURCE_DATE_EPOCH=$epoch make_package "$1"
+	listed=$(dates "$made")
+	wrong=$(awk -v epoch="$epoch" '$1 != epoch' <<<"$listed")
+	[[ -n $listed && -z $wrong ]] || fail "$made is not dated $epoch throughout: ${wrong:-nothing listed}"
 }
+
+@test "a SOURCE_DATE_EPOCH that is set dates every file of the .deb" { dated_throughout DEB; }
+@test "a SOURCE_DATE_EPOCH that is set dates every file of the .rpm" { dated_throughout RPM; }
+@test "a SOURCE_DATE_EPOCH that is set dates every file of the tarball" { dated_throughout TGZ; }
+@test "a SOURCE_DATE_EPOCH that is set dates every file of the zip" { dated_throughout ZIP; }

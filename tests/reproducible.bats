@@ -11,31 +11,31 @@ setup() {
 	needs reprotest
 	needs diffoscope
 	cd "$BATS_TEST_TMPDIR"
-	source_copy source
 	build=$(build_command _build)
 	artifacts=$(package_patterns _build | tr '\n' ' ')
 }
 
-# What reprotest varies in its second build: where, its name for it, what
-# must work here for it to be varied (- for nothing), and what it changes. A
-# row that cannot be varied here is named, with the reason, and left out.
-# What must work is the command reprotest wraps the build in, with true
-# for the build. The user and group are varied by the next test instead:
-# reprotest's call of sudo for them is one Debian 12's sudo refuses.
+# What reprotest varies in its second build: where, its name for it, and
+# what must work here for it to be varied (- for nothing); each has a test
+# below, named for what it changes. A row that cannot be varied here is
+# left out, and its test skips with the reason. What must work is the
+# command reprotest wraps the build in, with true for the build. The user
+# and group are varied by the last test instead: reprotest's call of sudo
+# for them is one Debian 12's sudo refuses.
 variations=(
-	"* | build_path   | -                          | another folder"
-	"* | umask        | -                          | umask 0002"
-	"* | time         | env NO_FAKE_STAT=1 faketime +730days true | two years later (faketime)"
-	"* | timezone     | -                          | another TZ"
-	"* | locales      | locale_installed et_EE.utf8 | another language (et_EE.UTF-8)"
-	"* | environment  | -                          | one more variable"
-	"* | num_cpus     | more_than_one_cpu          | another number of CPUs (taskset)"
-	"* | fileordering | fuse_works                 | folders listed in another order (disorderfs)"
-	"* | home         | -                          | another HOME"
-	"* | kernel       | other_kernels_work         | another kernel version (setarch)"
-	"* | aslr         | -                          | address randomisation off in one build"
-	"* | exec_path    | -                          | another PATH"
-	"* | domain_host  | uts_in_user_namespace      | another host and domain name (unshare -r --uts)"
+	"* | build_path   | -"
+	"* | umask        | -"
+	"* | time         | env NO_FAKE_STAT=1 faketime +730days true"
+	"* | timezone     | -"
+	"* | locales      | locale_installed et_EE.utf8"
+	"* | environment  | -"
+	"* | num_cpus     | more_than_one_cpu"
+	"* | fileordering | fuse_works"
+	"* | home         | -"
+	"* | kernel       | other_kernels_work"
+	"* | aslr         | -"
+	"* | exec_path    | -"
+	"* | domain_host  | uts_in_user_namespace"
 )
 
 # Every build, the first one too and whatever is varied, runs under
@@ -128,61 +128,117 @@ reprotest_error() {
 	fi
 }
 
-@test "the packages are byte-identical whatever reprotest varies" {
-	local row name probe what varied=()
-	wrappers_work >wrappers.log 2>&1 ||
-		skip "reprotest can build nothing here: every build runs under taskset and setarch -R: $(cat wrappers.log)"
+# One reprotest for them all: each run is two package builds, and one
+# whose packages are the same bytes with every variation that can be
+# made here varied at once speaks for each of them. Kept for the tests in
+# this file's folder: each variation left out, with what its probe said
+# (unvaried.NAME); those varied (varied); the verdict (verdict) and the
+# log (all.log). Where reprotest cannot run here at all, the tests say why.
+setup_file() {
+	cd "$BATS_FILE_TMPDIR"
+	[[ -n $PACKAGES ]] && command -v reprotest >/dev/null && command -v diffoscope >/dev/null ||
+		return 0
+	wrappers_work >wrappers.log 2>&1 || { touch wrappers.failed; return 0; }
+	local row name probe varied=()
 	rows_here variations
 	for row in "${rows[@]}"; do
-		IFS='|' read -r name probe what <<<"$row"
+		IFS='|' read -r name probe <<<"$row"
 		if [[ $probe != - ]] && ! $probe >probe.log 2>&1; then
-			echo "# not varied here: $name, $what: '$probe' fails: $(head -3 probe.log)" >&3
+			echo "'$probe' fails: $(head -3 probe.log)" >"unvaried.$name"
 			continue
 		fi
 		varied+=("$name")
 	done
-	[[ ${#varied[@]} -gt 0 ]] || fail "nothing could be varied"
-	local all verdict=0
-	all=$(IFS=,; echo "${varied[*]}")
-	reprotest_with "$all" --no-diffoscope || verdict=$?
-	((verdict != 0)) || return 0
+	printf '%s\n' "${varied[@]}" >varied
+	((${#varied[@]} > 0)) || return 0
+	source_copy source
+	build=$(build_command _build)
+	artifacts=$(package_patterns _build | tr '\n' ' ')
+	local verdict=0
+	reprotest_with "$(IFS=,; echo "${varied[*]}")" --no-diffoscope || verdict=$?
 	mv reprotest.log all.log
-	# Which variation it is, one at a time, with diffoscope's account.
-	local report="" one
-	for name in "${varied[@]}"; do
-		one=0
-		reprotest_with "$name" || one=$?
-		case $one in
-		1) report+="$name changes the bytes:"$'\n'"$(sed -n '/^--- /,$p' reprotest.log | head -40)"$'\n' ;;
-		2) report+="reprotest failed when it varies $name alone:"$'\n'"$(reprotest_error reprotest.log)"$'\n' ;;
-		esac
-	done
-	if ((verdict == 2)); then
-		fail "reprotest failed, and compared nothing, when it varies ${all//,/, }:"$'\n'"$(reprotest_error all.log)"$'\n'"$report"
-	fi
-	fail "the packages differ when reprotest varies ${all//,/, }"$'\n'"${report:-no one variation alone changes them: $(tail -20 all.log)}"
+	echo "$verdict" >verdict
 }
 
-# How reprotest_with reads reprotest's end, for builds made to end each
-# way: where, the build, and the verdict (0 the same bytes, 1 they differ,
-# 2 reprotest's own error or a failed build).
-verdicts=(
-	"* | mkdir -p _build && echo same >_build/a.deb                       | 0"
-	"* | mkdir -p _build && head -c 16 /dev/urandom >_build/a.deb         | 1"
-	"* | echo this build fails >&2 && exit 3                               | 2"
-)
+# all_at_once: skips where reprotest can build nothing here; sets verdict
+# to that of the run with every variation at once.
+all_at_once() {
+	local kept=$BATS_FILE_TMPDIR
+	[[ ! -e $kept/wrappers.failed ]] ||
+		skip "reprotest can build nothing here: every build runs under taskset and setarch -R: $(cat "$kept/wrappers.log")"
+	[[ -s $kept/varied ]] || fail "nothing could be varied"
+	[[ -f $kept/verdict ]] || fail "the run with every variation at once made no verdict"
+	verdict=$(cat "$kept/verdict")
+}
 
-@test "reprotest's own failure is told from a difference in the bytes" {
-	local row verdict got
-	rows_here verdicts
+@test "the packages are the same bytes with every variation that can be made here at once" {
+	all_at_once
+	local all row name
+	all=$(paste -sd, "$BATS_FILE_TMPDIR/varied")
+	rows_here variations
 	for row in "${rows[@]}"; do
-		IFS='|' read -r build verdict <<<"$row"
-		got=0
-		artifacts=_build/a.deb reprotest_with umask --no-diffoscope || got=$?
-		[[ $got -eq $verdict ]] ||
-			fail "'$build': verdict $got, expected $verdict: $(tail -5 reprotest.log)"
+		name=${row%%|*}
+		[[ ! -e $BATS_FILE_TMPDIR/unvaried.$name ]] ||
+			echo "# not varied here: $name: $(cat "$BATS_FILE_TMPDIR/unvaried.$name")" >&3
 	done
+	case $verdict in
+	0) ;;
+	1) fail "the packages differ when reprotest varies ${all//,/, }; the test of each variation says whether it alone changes them: $(tail -20 "$BATS_FILE_TMPDIR/all.log")" ;;
+	*) fail "reprotest failed, and compared nothing, when it varies ${all//,/, }:"$'\n'"$(reprotest_error "$BATS_FILE_TMPDIR/all.log")" ;;
+	esac
 }
+
+# varied NAME: the packages are the same bytes when reprotest varies NAME:
+# shown by the run with every variation at once where its packages were
+# the same bytes, and otherwise by a run that varies NAME alone, which
+# names NAME where it changes them, with diffoscope's account.
+varied() {
+	local row known=""
+	rows_here variations
+	for row in "${rows[@]}"; do
+		[[ ${row%%|*} != "$1" ]] || known=1
+	done
+	[[ -n $known ]] || fail "no variation $1 in the table"
+	all_at_once
+	[[ ! -e $BATS_FILE_TMPDIR/unvaried.$1 ]] ||
+		skip "not varied here: $(cat "$BATS_FILE_TMPDIR/unvaried.$1")"
+	((verdict != 0)) || return 0
+	local one=0
+	source_copy source
+	reprotest_with "$1" || one=$?
+	case $one in
+	1) fail "$1 changes the bytes:"$'\n'"$(sed -n '/^--- /,$p' reprotest.log | head -40)" ;;
+	2) fail "reprotest failed when it varies $1 alone:"$'\n'"$(reprotest_error reprotest.log)" ;;
+	esac
+}
+
+@test "the packages are the same bytes built in another folder" { varied build_path; }
+@test "the packages are the same bytes built under umask 0002" { varied umask; }
+@test "the packages are the same bytes built two years later (faketime)" { varied time; }
+@test "the packages are the same bytes built in another time zone" { varied timezone; }
+@test "the packages are the same bytes built in another language (et_EE.UTF-8)" { varied locales; }
+@test "the packages are the same bytes built with one more environment variable" { varied environment; }
+@test "the packages are the same bytes built on another number of CPUs (taskset)" { varied num_cpus; }
+@test "the packages are the same bytes built with folders listed in another order (disorderfs)" { varied fileordering; }
+@test "the packages are the same bytes built with another HOME" { varied home; }
+@test "the packages are the same bytes built under another kernel version (setarch)" { varied kernel; }
+@test "the packages are the same bytes built with address randomisation off in one build" { varied aslr; }
+@test "the packages are the same bytes built with another PATH" { varied exec_path; }
+@test "the packages are the same bytes built with another host and domain name (unshare -r --uts)" { varied domain_host; }
+
+# reads_verdict BUILD VERDICT: reprotest_with reads reprotest's end, for
+# BUILD made to end one way, as VERDICT (0 the same bytes, 1 they differ,
+# 2 reprotest's own error or a failed build).
+reads_verdict() {
+	local build=$1 got=0
+	source_copy source
+	artifacts=_build/a.deb reprotest_with umask --no-diffoscope || got=$?
+	[[ $got -eq $2 ]] || fail "'$build': verdict $got, expected $2: $(tail -5 reprotest.log)"
+}
+
+@test "reprotest's verdict: two builds of the same bytes are the same" { reads_verdict 'mkdir -p _build && echo same >_build/a.deb' 0; }
+@test "reprotest's verdict: two builds of other bytes differ" { reads_verdict 'mkdir -p _build && head -c 16 /dev/urandom >_build/a.deb' 1; }
+@test "reprotest's verdict: a build that fails is reprotest's failure, not a difference" { reads_verdict 'echo this build fails >&2 && exit 3' 2; }
 
 # A build chroot, as root: there the kernel refuses the user namespace
 # that reprotest varies the host name in, and it must be left out.
@@ -190,19 +246,21 @@ verdicts=(
 	[[ -z ${HT_IN_CHROOT:-} ]] || skip "this is the run in the chroot"
 	local status=0 config=$HT_CONFIG
 	[[ $config == /* ]] || config=$BATS_CWD/$config
-	# A bats of its own, clear of this one's settings.
+	# A bats of its own, clear of this one's settings: the run with every
+	# variation at once, and the host and domain name's test.
 	"$SOURCE_DIR/tests/in-chroot" env -i PATH="$PATH" HOME="$HOME" HT_CONFIG="$config" HT_IN_CHROOT=1 \
-		"$BATS_ROOT/bin/bats" -f 'whatever reprotest varies' "$BATS_TEST_FILENAME" >chroot.log 2>&1 || status=$?
+		"$BATS_ROOT/bin/bats" -f 'at once$|another host and domain name' "$BATS_TEST_FILENAME" >chroot.log 2>&1 || status=$?
 	((status != 77)) || skip "$(cat chroot.log)"
 	((status == 0)) || fail "in a chroot: $(cat chroot.log)"
-	! grep -q '^ok 1 .* # skip' chroot.log || skip "in a chroot: $(cat chroot.log)"
-	grep -q '^# not varied here: domain_host, ' chroot.log ||
+	grep -q '^ok 1 .* at once$' chroot.log || skip "in a chroot: $(cat chroot.log)"
+	grep -q '^ok 2 .* another host and domain name .* # skip not varied here: ' chroot.log ||
 		fail "in a chroot, where no user namespace can be made, domain_host was varied: $(cat chroot.log)"
 }
 
 @test "another user, building from a checkout that root owns, makes byte-identical packages" {
 	[[ $(id -u) -eq 0 ]] || skip "only root can build as another user"
 	local user=65534 tree built
+	source_copy source
 	# A tree that user can read, but root owns.
 	tree=$(mktemp -d /tmp/hello-thread-users.XXXXXX)
 	users_tree=$tree
