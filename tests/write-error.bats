@@ -6,28 +6,6 @@
 
 load helpers
 
-# Where each case holds, the sink, SIGPIPE's action, the exit status, and
-# what stderr holds after "hello-thread: write error: " (- for an empty
-# stderr). msvcrt shows a failure only in the error flag, on any stream.
-# Windows has no SIGPIPE: under msvcrt a broken pipe is a write error like
-# any other, and wine gives EINVAL for it and for a hung-up terminal.
-# Across wine, a Linux pipe with no reader gives Cygwin ECOMM, and a
-# hung-up Linux terminal ENOMEDIUM; in Cygwin's own shell its own pipes
-# behave as POSIX says.
-cases=(
-	"*                            | into_full       | default | 1   | No space left on device"
-	"*                            | into_closed     | default | 1   | Bad file descriptor"
-	"glibc@*                      | into_hungup     | default | 1   | Input/output error"
-	"musl@*                       | into_hungup     | default | 1   | I/O error"
-	"msvcrt@*                     | into_hungup     | default | 1   | Invalid argument"
-	"msvcrt@*                     | into_readerless | default | 1   | Invalid argument"
-	"cygwin@Linux                 | into_hungup     | default | 1   | No medium found"
-	"cygwin@Linux                 | into_readerless | default | 1   | Communication error on send"
-	"cygwin@Linux                 | into_readerless | ignore  | 1   | Communication error on send"
-	"glibc@* musl@* cygwin@CYGWIN | into_readerless | ignore  | 1   | Broken pipe"
-	"glibc@* musl@* cygwin@CYGWIN | into_readerless | default | 141 | -"
-)
-
 # Where the greeting cannot go. Each runs CMD with stdout there.
 into_full() {
 	"$@" >/dev/full
@@ -56,6 +34,26 @@ sys.stdin.read()'; }
 	return $status
 }
 
+# A live terminal that refuses the write, while isatty(1) still holds:
+# the program runs in an orphaned background process group of the
+# terminal's session, TOSTOP set and SIGTTOU at its default, where POSIX
+# has the write fail with EIO. With TOSTOP clear, the same terminal takes
+# the write. tests/fixtures/orphaned_tty.c makes it; what the terminal got
+# is left in $BATS_TEST_TMPDIR/tty.
+into_tostop() {
+	from_background tostop "$@"
+}
+
+into_background() {
+	from_background clear "$@"
+}
+
+from_background() {
+	local EMULATOR=("$ORPHANED_TTY" "$1" "$BATS_TEST_TMPDIR/tty" "${EMULATOR[@]}")
+	shift
+	"$@"
+}
+
 # A pipe whose reader has gone before the program starts: the reader, a
 # process substitution, ends at once and is waited for. (Not a FIFO: under
 # wine Cygwin cannot make one.)
@@ -76,39 +74,137 @@ with_sigpipe() {
 	"$@"
 }
 
-# try_cases CMD...: every case with CMD; the caller names what it forced.
-try_cases() {
-	local row sink sigpipe expected text want
-	rows_here cases
-	for row in "${rows[@]}"; do
-		IFS='|' read -r sink sigpipe expected text <<<"$row"
-		status=0
-		with_sigpipe "$sigpipe" "$sink" "$@" 2>"$BATS_TEST_TMPDIR/err" || status=$?
-		read_exactly err "$BATS_TEST_TMPDIR/err"
-		want="hello-thread: write error: $text$NL"
-		[[ $text != - ]] || want=""
-		[[ $status -eq $expected && $err == "$want" ]] || {
-			printf 'status: %s\nstderr: %q\n' "$status" "$err" >&2
-			fail "$sink, SIGPIPE $sigpipe${order:+, $order}: expected exit $expected and stderr $(printf %q "$want")"
-		}
-	done
-}
-
-@test "a greeting that cannot be written: one diagnostic and exit 1, or SIGPIPE" {
-	if [[ $HOST == CYGWIN ]]; then
-		echo "# no hung-up terminal: under wine a write to a pseudo-terminal whose master is closed blocks for ever" >&3
-	elif [[ $RUNTIME == cygwin ]]; then
-		echo "# no SIGPIPE: under wine a pipe with no reader gives Cygwin ECOMM, not EPIPE" >&3
+# run_into SINK SIGPIPE [ORDER]: the program, forced into ORDER if one is
+# given, with stdout into SINK and SIGPIPE's action SIGPIPE; sets status
+# and err.
+run_into() {
+	local run=hello
+	if [[ -n ${3:-} ]]; then
+		needs_steering
+		export HT_HOOK_ORDER=$3
+		run=steered
 	fi
-	try_cases hello
+	status=0
+	with_sigpipe "$2" "$1" "$run" 2>"$BATS_TEST_TMPDIR/err" || status=$?
+	read_exactly err "$BATS_TEST_TMPDIR/err"
 }
 
-@test "the same whichever thread ends last" {
-	needs_steering
-	for order in worker-last main-last; do
-		HT_HOOK_ORDER=$order try_cases steered
-	done
+# fails_into WHERE SINK SIGPIPE STATUS TEXT [ORDER]: a case that holds on
+# the platforms WHERE names (see only_on): exit STATUS, and stderr the
+# diagnostic with TEXT as its reason, or empty where TEXT is -.
+fails_into() {
+	local want
+	holds_on "$1"
+	run_into "$2" "$3" "${6:-}"
+	want="hello-thread: write error: $5$NL"
+	[[ $5 != - ]] || want=""
+	[[ $status -eq $4 && $err == "$want" ]] || {
+		printf 'status: %s\nstderr: %q\n' "$status" "$err" >&2
+		fail "expected exit $4 and stderr $(printf %q "$want")"
+	}
 }
+
+# refused_by_tty WHERE TEXT [ORDER]: into the terminal that refuses, the
+# diagnostic with TEXT, exit 1, and nothing on the terminal.
+refused_by_tty() {
+	tty_here
+	fails_into "$1" into_tostop default 1 "$2" "${3:-}"
+	[[ ! -s $BATS_TEST_TMPDIR/tty ]] ||
+		fail "the terminal got: $(od -c "$BATS_TEST_TMPDIR/tty")"
+}
+
+# taken_by_tty WHERE [ORDER]: the same terminal, TOSTOP clear, gets the
+# greeting, and the program exits 0.
+taken_by_tty() {
+	local tty
+	tty_here
+	# Measured in Cygwin's shell, under wine, with a program that writes once.
+	[[ $HOST != CYGWIN ]] ||
+		skip "in Cygwin's shell a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s"
+	holds_on "$1"
+	run_into into_background default "${2:-}"
+	read_exactly tty "$BATS_TEST_TMPDIR/tty"
+	[[ $status -eq 0 && -z $err && $tty =~ $GREETING ]] || {
+		printf 'status: %s\nstderr: %q\nterminal: %q\n' "$status" "$err" "$tty" >&2
+		fail "expected the greeting on the terminal and exit 0"
+	}
+}
+
+# holds_on WHERE: only_on for the patterns in the word list WHERE.
+holds_on() {
+	local where
+	read -ra where <<<"$1"
+	only_on "${where[@]}"
+}
+
+# What a platform lacks, measured, where a case is left out.
+hung_up_here() {
+	[[ $HOST != CYGWIN ]] ||
+		skip "no hung-up terminal in Cygwin's shell: under wine a write to a pseudo-terminal whose master is closed blocks for ever"
+}
+
+sigpipe_here() {
+	[[ $RUNTIME != cygwin || $HOST == CYGWIN ]] ||
+		skip "no SIGPIPE across wine: a Linux pipe with no reader gives Cygwin ECOMM, not EPIPE"
+}
+
+tty_here() {
+	[[ $RUNS_UNDER != wine ]] ||
+		skip "across wine, wine's conhost.exe writes to a Linux terminal, not the program: its write fails with EIO and the program's succeeds (exit 0, nothing on the terminal)"
+}
+
+# The cases, each in every order: free, and forced either way. What
+# stderr holds after "hello-thread: write error: " is each runtime's own
+# word (- for an empty stderr). msvcrt shows a failure only in the error
+# flag, on any stream. Windows has no SIGPIPE: under msvcrt a broken pipe
+# is a write error like any other, and wine gives EINVAL for it and for a
+# hung-up terminal. Across wine, a Linux pipe with no reader gives Cygwin
+# ECOMM, and a hung-up Linux terminal ENOMEDIUM; in Cygwin's own shell its
+# own pipes behave as POSIX says.
+@test "into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device'; }
+@test "into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor'; }
+@test "into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { hung_up_here; fails_into 'glibc@*' into_hungup default 1 'Input/output error'; }
+@test "into a hung-up terminal, musl: exit 1 and 'I/O error'" { hung_up_here; fails_into 'musl@*' into_hungup default 1 'I/O error'; }
+@test "into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { hung_up_here; fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument'; }
+@test "into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { hung_up_here; fails_into cygwin@Linux into_hungup default 1 'No medium found'; }
+@test "into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument'; }
+@test "into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send'; }
+@test "into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send'; }
+@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe'; }
+@test "into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 -; }
+@test "into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error'; }
+@test "into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error'; }
+@test "into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*'; }
+
+@test "worker last, into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device' worker-last; }
+@test "worker last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor' worker-last; }
+@test "worker last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { hung_up_here; fails_into 'glibc@*' into_hungup default 1 'Input/output error' worker-last; }
+@test "worker last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { hung_up_here; fails_into 'musl@*' into_hungup default 1 'I/O error' worker-last; }
+@test "worker last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { hung_up_here; fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' worker-last; }
+@test "worker last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { hung_up_here; fails_into cygwin@Linux into_hungup default 1 'No medium found' worker-last; }
+@test "worker last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument' worker-last; }
+@test "worker last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send' worker-last; }
+@test "worker last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send' worker-last; }
+@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' worker-last; }
+@test "worker last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - worker-last; }
+@test "worker last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error' worker-last; }
+@test "worker last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error' worker-last; }
+@test "worker last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*' worker-last; }
+
+@test "main last, into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device' main-last; }
+@test "main last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor' main-last; }
+@test "main last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { hung_up_here; fails_into 'glibc@*' into_hungup default 1 'Input/output error' main-last; }
+@test "main last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { hung_up_here; fails_into 'musl@*' into_hungup default 1 'I/O error' main-last; }
+@test "main last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { hung_up_here; fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' main-last; }
+@test "main last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { hung_up_here; fails_into cygwin@Linux into_hungup default 1 'No medium found' main-last; }
+@test "main last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument' main-last; }
+@test "main last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send' main-last; }
+@test "main last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send' main-last; }
+@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' main-last; }
+@test "main last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - main-last; }
+@test "main last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error' main-last; }
+@test "main last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error' main-last; }
+@test "main last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*' main-last; }
 
 @test "a refused creation with stdout full still exits 255" {
 	needs_steering
