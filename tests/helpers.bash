@@ -14,9 +14,25 @@ export LC_ALL=C
 # fail, assert_equal and the file assertions. The helpers below that judge
 # a run are our own: bats' run drops trailing newlines and NUL bytes, and
 # they judge exactly the bytes the program wrote.
-bats_load_library bats-support
-bats_load_library bats-assert
-bats_load_library bats-file
+# Each library's load.bash finds its own folder with $(dirname ...), a
+# process each time, seven for every case: in Cygwin's shell, under wine,
+# that took 4 s a case. Their sources are read directly instead, from the
+# library folders bats itself searches.
+load_library() {
+	local dir src dirs
+	IFS=: read -ra dirs <<<"$BATS_LIB_PATH"
+	for dir in "${dirs[@]}"; do
+		[[ -f $dir/$1/load.bash && -d $dir/$1/src ]] || continue
+		for src in "$dir/$1"/src/*.bash; do
+			source "$src"
+		done
+		return
+	done
+	bats_load_library "$1" # which says what it could not find
+}
+load_library bats-support
+load_library bats-assert
+load_library bats-file
 
 # The target's line end: CR LF under msvcrt, LF everywhere else, Cygwin too.
 NL=$'\n'
