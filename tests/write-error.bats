@@ -107,7 +107,6 @@ fails_into() {
 # refused_by_tty WHERE TEXT [ORDER]: into the terminal that refuses, the
 # diagnostic with TEXT, exit 1, and nothing on the terminal.
 refused_by_tty() {
-	tty_here
 	fails_into "$1" into_tostop default 1 "$2" "${3:-}"
 	[[ ! -s $BATS_TEST_TMPDIR/tty ]] ||
 		fail "the terminal got: $(od -c "$BATS_TEST_TMPDIR/tty")"
@@ -117,10 +116,6 @@ refused_by_tty() {
 # greeting, and the program exits 0.
 taken_by_tty() {
 	local tty
-	tty_here
-	# Measured in Cygwin's shell, under wine, with a program that writes once.
-	[[ $HOST != CYGWIN ]] ||
-		skip "in Cygwin's shell a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s"
 	holds_on "$1"
 	run_into into_background default "${2:-}"
 	read_exactly tty "$BATS_TEST_TMPDIR/tty"
@@ -137,21 +132,15 @@ holds_on() {
 	only_on "${where[@]}"
 }
 
-# What a platform lacks, measured, where a case is left out.
-hung_up_here() {
-	[[ $HOST != CYGWIN ]] ||
-		skip "no hung-up terminal in Cygwin's shell: under wine a write to a pseudo-terminal whose master is closed blocks for ever"
+# lacks WHERE REASON: a sink that the platforms WHERE lack, as measured;
+# REASON says what was seen there.
+lacks() {
+	holds_on "$1"
+	skip "$2"
 }
 
-sigpipe_here() {
-	[[ $RUNTIME != cygwin || $HOST == CYGWIN ]] ||
-		skip "no SIGPIPE across wine: a Linux pipe with no reader gives Cygwin ECOMM, not EPIPE"
-}
-
-tty_here() {
-	[[ $RUNS_UNDER != wine ]] ||
-		skip "across wine, wine's conhost.exe writes to a Linux terminal, not the program: its write fails with EIO and the program's succeeds (exit 0, nothing on the terminal)"
-}
+# wine's console host, not the program, writes to a Linux terminal.
+conhost="across wine, wine's conhost.exe writes to a Linux terminal, not the program: its write fails with EIO and the program's succeeds (exit 0, nothing on the terminal)"
 
 # The cases, each in every order: free, and forced either way. What
 # stderr holds after "hello-thread: write error: " is each runtime's own
@@ -163,45 +152,49 @@ tty_here() {
 # own pipes behave as POSIX says.
 @test "into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device'; }
 @test "into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor'; }
-@test "into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { hung_up_here; fails_into 'glibc@*' into_hungup default 1 'Input/output error'; }
-@test "into a hung-up terminal, musl: exit 1 and 'I/O error'" { hung_up_here; fails_into 'musl@*' into_hungup default 1 'I/O error'; }
-@test "into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { hung_up_here; fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument'; }
-@test "into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { hung_up_here; fails_into cygwin@Linux into_hungup default 1 'No medium found'; }
+@test "into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { fails_into 'glibc@*' into_hungup default 1 'Input/output error'; }
+@test "into a hung-up terminal, musl: exit 1 and 'I/O error'" { fails_into 'musl@*' into_hungup default 1 'I/O error'; }
+@test "into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument'; }
+@test "into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { fails_into cygwin@Linux into_hungup default 1 'No medium found'; }
 @test "into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument'; }
 @test "into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send'; }
 @test "into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send'; }
-@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe'; }
-@test "into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 -; }
+@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe'; }
+@test "into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 -; }
 @test "into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error'; }
 @test "into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error'; }
 @test "into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*'; }
+@test "into a hung-up terminal, Cygwin's shell: none to be had" { lacks cygwin@CYGWIN "under wine a write to a pseudo-terminal whose master is closed blocks for ever"; }
+@test "into a terminal that refuses a background write, across wine: none to be had" { lacks 'msvcrt@Linux cygwin@Linux' "$conhost"; }
+@test "into the same terminal, TOSTOP clear, across wine: none to be had" { lacks 'msvcrt@Linux cygwin@Linux' "$conhost"; }
+@test "into the same terminal, TOSTOP clear, Cygwin's shell: none to be had" { lacks cygwin@CYGWIN "a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s (measured under wine, with a program that writes once)"; }
 
 @test "worker last, into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device' worker-last; }
 @test "worker last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor' worker-last; }
-@test "worker last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { hung_up_here; fails_into 'glibc@*' into_hungup default 1 'Input/output error' worker-last; }
-@test "worker last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { hung_up_here; fails_into 'musl@*' into_hungup default 1 'I/O error' worker-last; }
-@test "worker last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { hung_up_here; fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' worker-last; }
-@test "worker last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { hung_up_here; fails_into cygwin@Linux into_hungup default 1 'No medium found' worker-last; }
+@test "worker last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { fails_into 'glibc@*' into_hungup default 1 'Input/output error' worker-last; }
+@test "worker last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { fails_into 'musl@*' into_hungup default 1 'I/O error' worker-last; }
+@test "worker last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' worker-last; }
+@test "worker last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { fails_into cygwin@Linux into_hungup default 1 'No medium found' worker-last; }
 @test "worker last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument' worker-last; }
 @test "worker last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send' worker-last; }
 @test "worker last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send' worker-last; }
-@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' worker-last; }
-@test "worker last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - worker-last; }
+@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' worker-last; }
+@test "worker last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - worker-last; }
 @test "worker last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error' worker-last; }
 @test "worker last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error' worker-last; }
 @test "worker last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*' worker-last; }
 
 @test "main last, into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device' main-last; }
 @test "main last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor' main-last; }
-@test "main last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { hung_up_here; fails_into 'glibc@*' into_hungup default 1 'Input/output error' main-last; }
-@test "main last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { hung_up_here; fails_into 'musl@*' into_hungup default 1 'I/O error' main-last; }
-@test "main last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { hung_up_here; fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' main-last; }
-@test "main last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { hung_up_here; fails_into cygwin@Linux into_hungup default 1 'No medium found' main-last; }
+@test "main last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { fails_into 'glibc@*' into_hungup default 1 'Input/output error' main-last; }
+@test "main last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { fails_into 'musl@*' into_hungup default 1 'I/O error' main-last; }
+@test "main last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' main-last; }
+@test "main last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { fails_into cygwin@Linux into_hungup default 1 'No medium found' main-last; }
 @test "main last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument' main-last; }
 @test "main last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send' main-last; }
 @test "main last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send' main-last; }
-@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' main-last; }
-@test "main last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { sigpipe_here; fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - main-last; }
+@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' main-last; }
+@test "main last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - main-last; }
 @test "main last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error' main-last; }
 @test "main last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error' main-last; }
 @test "main last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*' main-last; }
