@@ -10,14 +10,22 @@ setup() {
 	mkdir -p "$build/Testing/Temporary" "$build/tests/results"
 }
 
-# ran NAME...: ctest's log of a run of the concerns NAME, as ctest writes
-# it, each through tests/concern.
+# ran NAME[=VERDICT]...: ctest's log of a run of the tests NAME, as ctest
+# writes it, each a concern run through tests/concern, or with VERDICT
+# (Passed or Failed) a check with no TAP; a concern's verdict is Passed.
 ran() {
-	local name i=0
-	for name in "$@"; do
+	local test name i=0
+	for test in "$@"; do
 		i=$((i + 1))
-		printf '%s\n' "$i/$# Testing: $name" "$i/$# Test: $name" \
-			"Command: \"/usr/bin/bash\" \"$SOURCE_DIR/tests/concern\" \"/usr/bin/bats\" \"$SOURCE_DIR/tests/$name.bats\" \"$build/tests/results/$name.tap\""
+		name=${test%=*}
+		printf '%s\n' "$i/$# Testing: $name" "$i/$# Test: $name"
+		if [[ $test == *=* ]]; then
+			echo "Command: \"/usr/bin/$name\""
+			echo "Test ${test#*=}."
+		else
+			echo "Command: \"/usr/bin/bash\" \"$SOURCE_DIR/tests/concern\" \"/usr/bin/bats\" \"$SOURCE_DIR/tests/$name.bats\" \"$build/tests/results/$name.tap\""
+			echo "Test Passed."
+		fi
 	done >"$build/Testing/Temporary/LastTest.log"
 }
 
@@ -69,4 +77,24 @@ summary() {
 	ran output
 	summary
 	[[ $status -ne 0 && $output == *'no TAP: output'* ]] || fail "status $status: $output"
+}
+
+@test "a check with no cases of its own that failed is counted and named" {
+	ran output clang-tidy=Failed cppcheck=Passed
+	tap output 'ok 1 into a file'
+	summary
+	[[ $status -ne 0 && ${lines[0]} == 'cases: 2 passed, 1 failed, 0 skipped' ]] ||
+		fail "status $status: $output"
+	[[ $output == *'failed: clang-tidy: failed, a check with no cases of its own'* ]] ||
+		fail "the failed check is not named: $output"
+}
+
+@test "a TAP cut short of its plan counts the cases it never reported as failed" {
+	ran write-error
+	printf '%s\n' 1..3 'ok 1 into a full device' >"$build/tests/results/write-error.tap"
+	summary
+	[[ $status -ne 0 && ${lines[0]} == 'cases: 1 passed, 2 failed, 0 skipped' ]] ||
+		fail "status $status: $output"
+	[[ $output == *'failed: write-error: 2 of its 3 cases never reported'* ]] ||
+		fail "the missing cases are not named: $output"
 }
