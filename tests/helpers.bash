@@ -15,7 +15,7 @@ export LC_ALL=C
 # a run are our own: bats' run drops trailing newlines and NUL bytes, and
 # they judge exactly the bytes the program wrote.
 # Each library's load.bash finds its own folder with $(dirname ...), a
-# process each time, seven for every case: in Cygwin's shell, under wine,
+# process each time, seventeen for every case: in Cygwin's shell, under wine,
 # that took 4 s a case. Their sources are read directly instead, from the
 # library folders bats itself searches.
 load_library() {
