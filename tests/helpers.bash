@@ -90,7 +90,7 @@ start() {
 		: >"$err"
 		((status != 0)) || break
 	done
-	cat "$err" >&2
+	[[ ! -s $err ]] || cat "$err" >&2
 	return "$status"
 }
 
@@ -175,17 +175,15 @@ to_pipe() {
 collect() {
 	read_exactly out "$BATS_TEST_TMPDIR/out"
 	read_exactly err "$BATS_TEST_TMPDIR/err"
-	# Command substitution drops NUL bytes; make sure there were none.
-	[[ ${#out} -eq $(wc -c <"$BATS_TEST_TMPDIR/out") ]] ||
-		fail "stdout holds NUL bytes"
 }
 
 # read_exactly VAR FILE: VAR gets FILE's text with its trailing newlines,
-# which a plain command substitution would drop.
+# which a command substitution would drop, and fails on a NUL byte, which
+# a shell variable cannot hold. read is bash's own: in Cygwin's shell,
+# under wine, a process costs a quarter of a second.
 read_exactly() {
-	local text
-	text=$(cat "$2"; printf x)
-	printf -v "$1" %s "${text%x}"
+	# read stops at a NUL with status 0, or at the end of FILE with 1.
+	! IFS= read -r -d '' "$1" <"$2" || fail "${2##*/} holds a NUL byte"
 }
 
 # rows_here TABLE: sets rows to the rows of the array TABLE that hold here.
@@ -267,24 +265,32 @@ assert_logged() {
 # newline as \n. Cygwin's strace shows a write's length alone, so there
 # the bytes are what reached the sink, a terminal's CR taken out.
 assert_one_write() {
-	local calls text sunk
-	calls=$(grep -E 'writev?\(1,' "$BATS_TEST_TMPDIR/trace" || true)
-	[[ -n $calls && $calls != *$'\n'* ]] ||
-		fail "expected one write to $1, got: $calls"
+	local line calls=() call text rest sunk
+	# Read by bash alone: the memory scan judges a thousand traces.
+	while IFS= read -r line; do
+		[[ ! $line =~ writev?\(1, ]] || calls+=("$line")
+	done <"$BATS_TEST_TMPDIR/trace"
+	((${#calls[@]} == 1)) ||
+		fail "expected one write to $1, got: $(printf '%s\n' "${calls[@]}")"
+	call=${calls[0]}
 	if [[ $HOST == CYGWIN ]]; then
 		read_exactly sunk "$BATS_TEST_TMPDIR/out"
 		sunk=${sunk//$'\r'/}
 		[[ $sunk =~ $GREETING ]] || fail "$1 did not get the greeting: $(printf %q "$sunk")"
-		[[ $calls =~ write:\ ([0-9]+)\ =\ write\(1,\ [^,]+,\ ([0-9]+)\)$ &&
+		[[ $call =~ write:\ ([0-9]+)\ =\ write\(1,\ [^,]+,\ ([0-9]+)\)$ &&
 			${BASH_REMATCH[1]} -eq ${#sunk} && ${BASH_REMATCH[2]} -eq ${#sunk} ]] ||
-			fail "the write to $1 is not the whole greeting: $calls"
+			fail "the write to $1 is not the whole greeting: $call"
 		return
 	fi
-	text=$(grep -oE '"[^"]*"' <<<"$calls" | tr -d '"\n')
+	text= rest=$call
+	while [[ $rest =~ \"([^\"]*)\" ]]; do
+		text+=${BASH_REMATCH[1]}
+		rest=${rest#*"${BASH_REMATCH[0]}"}
+	done
 	[[ $text =~ ^${GREETING_TEXT}\\n$ ]] ||
-		fail "the write to $1 is not the whole greeting: $calls"
-	[[ $calls =~ \ =\ ([0-9]+)$ && ${BASH_REMATCH[1]} -eq $((${#text} - 1)) ]] ||
-		fail "the write to $1 was short: $calls"
+		fail "the write to $1 is not the whole greeting: $call"
+	[[ $call =~ \ =\ ([0-9]+)$ && ${BASH_REMATCH[1]} -eq $((${#text} - 1)) ]] ||
+		fail "the write to $1 was short: $call"
 }
 
 # needs_optimised: skips a build that is not optimised, and so not
