@@ -8,9 +8,10 @@
 # wine gets a runtime folder of the build's own, private as that folder
 # must be, and finds no display in it.
 #
-# What every wine run here shares, .ci/run's too, which reads the first
-# two lines: the add-on installers off, and wine itself; and wine's
-# server, which tests/wine-prefix starts for a run of the tests.
+# What every wine run here shares, .ci/run's too, which reads these two
+# lines: the add-on installers off, and wine itself. The third, wine's
+# server, is the tests' alone: tests/wine-prefix starts it for a run and
+# ends it after.
 set(wine_dll_overrides "mscoree,mshtml=")
 set(wine_program "/usr/lib/wine/wine64")
 set(wine_server "/usr/lib/wine/wineserver64")
