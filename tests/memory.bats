@@ -8,7 +8,7 @@ load helpers
 # run_at OPTION KIB: the program under the usual stack limit and KIB KiB of
 # the limit ulimit OPTION sets, traced: its exec, and its writes for
 # assert_one_write. A seccomp filter stops it at those calls alone, which
-# made each run three times faster.
+# made each run three times faster (strace 6.1, Debian 12).
 run_at() {
 	to_file strace -f -qq --seccomp-bpf -s 256 -e trace=execve,write,writev -o "$BATS_TEST_TMPDIR/trace" \
 		bash -c 'ulimit -s "$1" && ulimit "$2" "$3" && exec "$4"' - "$USUAL_STACK" "$1" "$2" "$PROGRAM"
