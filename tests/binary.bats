@@ -60,8 +60,8 @@ has() {
 # newlib fortifies C alone; and MinGW-w64 fortifies only calls that fill
 # a buffer, which the program makes none of.
 @test "an optimised glibc build by g++ calls the fortified printf" {
+	only_on 'glibc@*'
 	needs_optimised
-	only_on glibc@*
 	[[ $FORTIFIED == 1 ]] || skip "this C library has no _FORTIFY_SOURCE"
 	[[ -z $SANITIZED ]] || skip "not fortified: the sanitizers check these accesses themselves"
 	[[ $COMPILER == GNU ]] || skip "glibc's headers fortify printf in C++ only for g++"
@@ -171,13 +171,13 @@ needed_libraries() {
 
 # The program names libgcc_s for glibc's pthread_exit (docs/design.md).
 @test "a dynamic glibc program needs libc.so.6 and glibc's unwinder, libgcc_s.so.1, alone" {
-	only_on glibc@*
+	only_on 'glibc@*'
 	needed_libraries
 	[[ $libraries =~ ^\[libc\.so\.6\]\ \[libgcc_s\.so\.1\]$ ]] || fail "needs other libraries than expected: $libraries"
 }
 
 @test "a dynamic program for another C library needs that library alone" {
-	only_on musl@* other@*
+	only_on 'musl@*' 'other@*'
 	needed_libraries
 	[[ $libraries =~ ^\[libc\.so\.[0-9]+\]$ ]] || fail "needs other libraries than expected: $libraries"
 }
@@ -188,15 +188,15 @@ needed_libraries() {
 backtrace_call=$' backtrace(@|\n|$)'
 
 @test "built for glibc, it readies glibc's unwinder, calling backtrace" {
+	only_on 'glibc@*'
 	elf_only
-	only_on glibc@*
 	[[ $symbols =~ $backtrace_call ]] ||
 		fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
 }
 
 @test "built for another C library, it calls no backtrace" {
+	only_on 'musl@*' 'other@*'
 	elf_only
-	only_on musl@* other@*
 	[[ ! $symbols =~ $backtrace_call ]] || fail "built for $RUNTIME, and calls backtrace"
 }
 
@@ -266,7 +266,7 @@ imports() {
 }
 
 @test "a Cygwin program imports cygwin1.dll and KERNEL32.dll alone" {
-	only_on cygwin@*
+	only_on 'cygwin@*'
 	imports
 	[[ $imports == "cygwin1.dll KERNEL32.dll" ]] ||
 		fail "expected cygwin1.dll and KERNEL32.dll alone, got: $imports"
@@ -276,7 +276,7 @@ imports() {
 # runtime, winpthreads or libssp DLL may be needed. Each DLL is data for
 # this one behaviour.
 @test "a MinGW-w64 program imports Windows' own DLLs alone" {
-	only_on msvcrt@*
+	only_on 'msvcrt@*'
 	imports
 	local dll
 	[[ -n $imports ]] || fail "no imports read"

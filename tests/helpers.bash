@@ -10,6 +10,7 @@ if [[ ! -f ${HT_CONFIG:-} ]]; then
 	return 1
 fi
 source "$HT_CONFIG"
+source "$BATS_TEST_DIRNAME/only-on.bash"
 export LC_ALL=C
 # fail, assert_equal and the file assertions. The helpers below that judge
 # a run are our own: bats' run drops trailing newlines and NUL bytes, and
@@ -211,16 +212,6 @@ rows_here() {
 			break
 		done
 	done
-}
-
-# only_on PATTERN...: a case that holds on the platforms PATTERN names,
-# as rows_here reads them, is a skip elsewhere, naming them.
-only_on() {
-	local pattern
-	for pattern in "$@"; do
-		[[ $RUNTIME@$HOST != $pattern ]] || return 0
-	done
-	skip "a case for $*"
 }
 
 show() {

@@ -73,17 +73,17 @@ installs() {
 }
 
 @test "installed from source with --strip (msvcrt), each file where the README says, and uninstalled, it leaves no file of its own" {
-	only_on msvcrt@*
+	only_on 'msvcrt@*'
 	installs "hello-thread.exe README.md LICENSE"
 }
 
 @test "installed from source with --strip (cygwin), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
-	only_on cygwin@*
+	only_on 'cygwin@*'
 	installs "bin/hello-thread.exe $unix_files" "$own_folder"
 }
 
 @test "installed from source with --strip (ELF runtimes), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
-	only_on glibc@* musl@* other@*
+	only_on 'glibc@*' 'musl@*' 'other@*'
 	installs "bin/hello-thread $unix_files" "$own_folder"
 }
 
@@ -104,12 +104,12 @@ keeps_users_file() {
 
 # The Windows layout has no folder of its own to keep a file in.
 @test "the uninstall keeps a file of the user's in the program's folder, and the folder (cygwin)" {
-	only_on cygwin@*
+	only_on 'cygwin@*'
 	keeps_users_file
 }
 
 @test "the uninstall keeps a file of the user's in the program's folder, and the folder (ELF runtimes)" {
-	only_on glibc@* musl@* other@*
+	only_on 'glibc@*' 'musl@*' 'other@*'
 	keeps_users_file
 }
 

@@ -62,7 +62,6 @@ identified() {
 # threads end at the same moment status 1; ended one after the other, as
 # forced here, it must give 0, on wine 8 and wine 10 alike.
 cmd_sees_zero() {
-	only_on msvcrt@Linux cygwin@Linux
 	[[ $RUNS_UNDER == wine ]] || skip "cmd.exe runs here through wine, for a Windows build"
 	forced_line "$1"
 	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs,
@@ -76,5 +75,5 @@ cmd_sees_zero() {
 	assert_logged "worker ended itself"
 }
 
-@test "the worker ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { cmd_sees_zero worker-last; }
-@test "the main thread ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { cmd_sees_zero main-last; }
+@test "the worker ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { only_on 'msvcrt@Linux' 'cygwin@Linux'; cmd_sees_zero worker-last; }
+@test "the main thread ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { only_on 'msvcrt@Linux' 'cygwin@Linux'; cmd_sees_zero main-last; }

@@ -15,12 +15,12 @@ named() {
 }
 
 @test "musl's tarball is named for its target: hello-thread-VERSION-linux-x86_64-musl.tar.gz" {
-	only_on musl@*
+	only_on 'musl@*'
 	named TGZ "hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
 }
 
 @test "the Windows zip is named for its target: hello-thread-VERSION-windows-x86_64.zip" {
-	only_on msvcrt@*
+	only_on 'msvcrt@*'
 	named ZIP "hello-thread-$VERSION-windows-x86_64.zip"
 }
 

@@ -77,10 +77,9 @@ errorlevels=(
 	"cygwin@* | 255"
 )
 
-# cmd_sees_refusal RUNTIME: cmd.exe, after a refusal by the build with
-# RUNTIME, sees the error line and the status measured for it.
+# cmd_sees_refusal: cmd.exe, after a refusal, sees the error line and the
+# status measured for this build's runtime.
 cmd_sees_refusal() {
-	only_on "$1@Linux"
 	[[ $RUNS_UNDER == wine ]] || skip "cmd.exe runs here through wine, for a Windows build"
 	needs_steering
 	rows_here errorlevels
@@ -99,5 +98,5 @@ cmd_sees_refusal() {
 	assert_logged refused
 }
 
-@test "the MinGW-w64 build refused, from cmd.exe: the error line and its errorlevel" { cmd_sees_refusal msvcrt; }
-@test "the Cygwin build refused, from cmd.exe: the error line and its errorlevel" { cmd_sees_refusal cygwin; }
+@test "the MinGW-w64 build refused, from cmd.exe: the error line and its errorlevel" { only_on 'msvcrt@Linux'; cmd_sees_refusal; }
+@test "the Cygwin build refused, from cmd.exe: the error line and its errorlevel" { only_on 'cygwin@Linux'; cmd_sees_refusal; }

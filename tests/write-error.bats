@@ -89,54 +89,37 @@ run_into() {
 	read_exactly err "$BATS_TEST_TMPDIR/err"
 }
 
-# fails_into WHERE SINK SIGPIPE STATUS TEXT [ORDER]: a case that holds on
-# the platforms WHERE names (see only_on): exit STATUS, and stderr the
+# fails_into SINK SIGPIPE STATUS TEXT [ORDER]: exit STATUS, and stderr the
 # diagnostic with TEXT as its reason, or empty where TEXT is -.
 fails_into() {
 	local want
-	holds_on "$1"
-	run_into "$2" "$3" "${6:-}"
-	want="hello-thread: write error: $5$NL"
-	[[ $5 != - ]] || want=""
-	[[ $status -eq $4 && $err == "$want" ]] || {
+	run_into "$1" "$2" "${5:-}"
+	want="hello-thread: write error: $4$NL"
+	[[ $4 != - ]] || want=""
+	[[ $status -eq $3 && $err == "$want" ]] || {
 		printf 'status: %s\nstderr: %q\n' "$status" "$err" >&2
-		fail "expected exit $4 and stderr $(printf %q "$want")"
+		fail "expected exit $3 and stderr $(printf %q "$want")"
 	}
 }
 
-# refused_by_tty WHERE TEXT [ORDER]: into the terminal that refuses, the
+# refused_by_tty TEXT [ORDER]: into the terminal that refuses, the
 # diagnostic with TEXT, exit 1, and nothing on the terminal.
 refused_by_tty() {
-	fails_into "$1" into_tostop default 1 "$2" "${3:-}"
+	fails_into into_tostop default 1 "$1" "${2:-}"
 	[[ ! -s $BATS_TEST_TMPDIR/tty ]] ||
 		fail "the terminal got: $(od -c "$BATS_TEST_TMPDIR/tty")"
 }
 
-# taken_by_tty WHERE [ORDER]: the same terminal, TOSTOP clear, gets the
+# taken_by_tty [ORDER]: the same terminal, TOSTOP clear, gets the
 # greeting, and the program exits 0.
 taken_by_tty() {
 	local tty
-	holds_on "$1"
-	run_into into_background default "${2:-}"
+	run_into into_background default "${1:-}"
 	read_exactly tty "$BATS_TEST_TMPDIR/tty"
 	[[ $status -eq 0 && -z $err && $tty =~ $GREETING ]] || {
 		printf 'status: %s\nstderr: %q\nterminal: %q\n' "$status" "$err" "$tty" >&2
 		fail "expected the greeting on the terminal and exit 0"
 	}
-}
-
-# holds_on WHERE: only_on for the patterns in the word list WHERE.
-holds_on() {
-	local where
-	read -ra where <<<"$1"
-	only_on "${where[@]}"
-}
-
-# lacks WHERE REASON: a sink that the platforms WHERE lack, as measured;
-# REASON says what was seen there.
-lacks() {
-	holds_on "$1"
-	skip "$2"
 }
 
 # wine's console host, not the program, writes to a Linux terminal.
@@ -149,55 +132,56 @@ conhost="across wine, wine's conhost.exe writes to a Linux terminal, not the pro
 # is a write error like any other, and wine gives EINVAL for it and for a
 # hung-up terminal. Across wine, a Linux pipe with no reader gives Cygwin
 # ECOMM, and a hung-up Linux terminal ENOMEDIUM; in Cygwin's own shell its
-# own pipes behave as POSIX says.
-@test "into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device'; }
-@test "into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor'; }
-@test "into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { fails_into 'glibc@*' into_hungup default 1 'Input/output error'; }
-@test "into a hung-up terminal, musl: exit 1 and 'I/O error'" { fails_into 'musl@*' into_hungup default 1 'I/O error'; }
-@test "into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument'; }
-@test "into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { fails_into cygwin@Linux into_hungup default 1 'No medium found'; }
-@test "into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument'; }
-@test "into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send'; }
-@test "into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send'; }
-@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe'; }
-@test "into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 -; }
-@test "into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error'; }
-@test "into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error'; }
-@test "into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*'; }
-@test "into a hung-up terminal, Cygwin's shell: none to be had" { lacks cygwin@CYGWIN "under wine a write to a pseudo-terminal whose master is closed blocks for ever"; }
-@test "into a terminal that refuses a background write, across wine: none to be had" { lacks 'msvcrt@Linux cygwin@Linux' "$conhost"; }
-@test "into the same terminal, TOSTOP clear, across wine: none to be had" { lacks 'msvcrt@Linux cygwin@Linux' "$conhost"; }
-@test "into the same terminal, TOSTOP clear, Cygwin's shell: none to be had" { lacks cygwin@CYGWIN "a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s (measured under wine, with a program that writes once)"; }
+# own pipes behave as POSIX says. Where a platform has no such sink, as
+# measured, its case is a skip that says what was seen there.
+@test "into a full device: exit 1 and 'No space left on device'" { fails_into into_full default 1 'No space left on device'; }
+@test "into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into into_closed default 1 'Bad file descriptor'; }
+@test "into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { only_on 'glibc@*'; fails_into into_hungup default 1 'Input/output error'; }
+@test "into a hung-up terminal, musl: exit 1 and 'I/O error'" { only_on 'musl@*'; fails_into into_hungup default 1 'I/O error'; }
+@test "into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_hungup default 1 'Invalid argument'; }
+@test "into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { only_on 'cygwin@Linux'; fails_into into_hungup default 1 'No medium found'; }
+@test "into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_readerless default 1 'Invalid argument'; }
+@test "into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless default 1 'Communication error on send'; }
+@test "into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless ignore 1 'Communication error on send'; }
+@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless ignore 1 'Broken pipe'; }
+@test "into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless default 141 -; }
+@test "into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { only_on 'glibc@*' 'cygwin@CYGWIN'; refused_by_tty 'Input/output error'; }
+@test "into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { only_on 'musl@*'; refused_by_tty 'I/O error'; }
+@test "into the same terminal, TOSTOP clear: the greeting and exit 0" { only_on 'glibc@*' 'musl@*'; taken_by_tty; }
+@test "into a hung-up terminal, Cygwin's shell: none to be had" { only_on 'cygwin@CYGWIN'; skip "under wine a write to a pseudo-terminal whose master is closed blocks for ever"; }
+@test "into a terminal that refuses a background write, across wine: none to be had" { only_on 'msvcrt@Linux' 'cygwin@Linux'; skip "$conhost"; }
+@test "into the same terminal, TOSTOP clear, across wine: none to be had" { only_on 'msvcrt@Linux' 'cygwin@Linux'; skip "$conhost"; }
+@test "into the same terminal, TOSTOP clear, Cygwin's shell: none to be had" { only_on 'cygwin@CYGWIN'; skip "a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s (measured under wine, with a program that writes once)"; }
 
-@test "worker last, into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device' worker-last; }
-@test "worker last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor' worker-last; }
-@test "worker last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { fails_into 'glibc@*' into_hungup default 1 'Input/output error' worker-last; }
-@test "worker last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { fails_into 'musl@*' into_hungup default 1 'I/O error' worker-last; }
-@test "worker last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' worker-last; }
-@test "worker last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { fails_into cygwin@Linux into_hungup default 1 'No medium found' worker-last; }
-@test "worker last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument' worker-last; }
-@test "worker last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send' worker-last; }
-@test "worker last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send' worker-last; }
-@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' worker-last; }
-@test "worker last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - worker-last; }
-@test "worker last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error' worker-last; }
-@test "worker last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error' worker-last; }
-@test "worker last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*' worker-last; }
+@test "worker last, into a full device: exit 1 and 'No space left on device'" { fails_into into_full default 1 'No space left on device' worker-last; }
+@test "worker last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into into_closed default 1 'Bad file descriptor' worker-last; }
+@test "worker last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { only_on 'glibc@*'; fails_into into_hungup default 1 'Input/output error' worker-last; }
+@test "worker last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { only_on 'musl@*'; fails_into into_hungup default 1 'I/O error' worker-last; }
+@test "worker last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_hungup default 1 'Invalid argument' worker-last; }
+@test "worker last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { only_on 'cygwin@Linux'; fails_into into_hungup default 1 'No medium found' worker-last; }
+@test "worker last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_readerless default 1 'Invalid argument' worker-last; }
+@test "worker last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless default 1 'Communication error on send' worker-last; }
+@test "worker last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless ignore 1 'Communication error on send' worker-last; }
+@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless ignore 1 'Broken pipe' worker-last; }
+@test "worker last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless default 141 - worker-last; }
+@test "worker last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { only_on 'glibc@*' 'cygwin@CYGWIN'; refused_by_tty 'Input/output error' worker-last; }
+@test "worker last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { only_on 'musl@*'; refused_by_tty 'I/O error' worker-last; }
+@test "worker last, into the same terminal, TOSTOP clear: the greeting and exit 0" { only_on 'glibc@*' 'musl@*'; taken_by_tty worker-last; }
 
-@test "main last, into a full device: exit 1 and 'No space left on device'" { fails_into '*' into_full default 1 'No space left on device' main-last; }
-@test "main last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into '*' into_closed default 1 'Bad file descriptor' main-last; }
-@test "main last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { fails_into 'glibc@*' into_hungup default 1 'Input/output error' main-last; }
-@test "main last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { fails_into 'musl@*' into_hungup default 1 'I/O error' main-last; }
-@test "main last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_hungup default 1 'Invalid argument' main-last; }
-@test "main last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { fails_into cygwin@Linux into_hungup default 1 'No medium found' main-last; }
-@test "main last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { fails_into 'msvcrt@*' into_readerless default 1 'Invalid argument' main-last; }
-@test "main last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless default 1 'Communication error on send' main-last; }
-@test "main last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { fails_into cygwin@Linux into_readerless ignore 1 'Communication error on send' main-last; }
-@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless ignore 1 'Broken pipe' main-last; }
-@test "main last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { fails_into 'glibc@* musl@* cygwin@CYGWIN' into_readerless default 141 - main-last; }
-@test "main last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { refused_by_tty 'glibc@* cygwin@CYGWIN' 'Input/output error' main-last; }
-@test "main last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { refused_by_tty 'musl@*' 'I/O error' main-last; }
-@test "main last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty 'glibc@* musl@*' main-last; }
+@test "main last, into a full device: exit 1 and 'No space left on device'" { fails_into into_full default 1 'No space left on device' main-last; }
+@test "main last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into into_closed default 1 'Bad file descriptor' main-last; }
+@test "main last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { only_on 'glibc@*'; fails_into into_hungup default 1 'Input/output error' main-last; }
+@test "main last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { only_on 'musl@*'; fails_into into_hungup default 1 'I/O error' main-last; }
+@test "main last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_hungup default 1 'Invalid argument' main-last; }
+@test "main last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { only_on 'cygwin@Linux'; fails_into into_hungup default 1 'No medium found' main-last; }
+@test "main last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_readerless default 1 'Invalid argument' main-last; }
+@test "main last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless default 1 'Communication error on send' main-last; }
+@test "main last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless ignore 1 'Communication error on send' main-last; }
+@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless ignore 1 'Broken pipe' main-last; }
+@test "main last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless default 141 - main-last; }
+@test "main last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { only_on 'glibc@*' 'cygwin@CYGWIN'; refused_by_tty 'Input/output error' main-last; }
+@test "main last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { only_on 'musl@*'; refused_by_tty 'I/O error' main-last; }
+@test "main last, into the same terminal, TOSTOP clear: the greeting and exit 0" { only_on 'glibc@*' 'musl@*'; taken_by_tty main-last; }
 
 @test "a refused creation with stdout full still exits 255" {
 	needs_steering
