@@ -83,3 +83,14 @@ ok 1 on glibc (a|b) [x] . * + ? ^ $ {1}
 ok 2 on glibc (a|b) [x] . * + ? ^ $ {1}, on musl # skip a case for musl@*'
 	assert_file_exists started/glibc
 }
+
+@test "a case written otherwise, indented: bats runs the whole file, that case too" {
+	cases "@test \"on musl\" { only_on 'musl@*'; }" \
+		'  @test "indented" { touch "$STARTED/indented"; }'
+	concern
+	assert_equal "$status" 0
+	assert_equal "$tap" '1..2
+ok 1 on musl # skip a case for musl@*
+ok 2 indented'
+	assert_file_exists started/indented
+}
