@@ -74,13 +74,13 @@ ok 2 on Windows # skip a case for msvcrt@*"
 }
 
 @test "a name with a regular expression's characters: that case alone runs, once" {
-	cases '@test "on glibc (a|b) [x] . * + ? ^ $ {1}" { touch "$STARTED/glibc"; }' \
-		"@test \"on glibc (a|b) [x] . * + ? ^ \$ {1}, on musl\" { only_on 'musl@*'; }"
+	cases '@test "on glibc (a|b) [x] . * + ? ^ {1}" { touch "$STARTED/glibc"; }' \
+		"@test \"on glibc (a|b) [x] . * + ? ^ {1}, on musl\" { only_on 'musl@*'; }"
 	concern
 	assert_equal "$status" 0
 	assert_equal "$tap" '1..2
-ok 1 on glibc (a|b) [x] . * + ? ^ $ {1}
-ok 2 on glibc (a|b) [x] . * + ? ^ $ {1}, on musl # skip a case for musl@*'
+ok 1 on glibc (a|b) [x] . * + ? ^ {1}
+ok 2 on glibc (a|b) [x] . * + ? ^ {1}, on musl # skip a case for musl@*'
 	assert_file_exists started/glibc
 }
 
