@@ -23,7 +23,7 @@ cases() {
 	{ cat header.bats && printf '%s\n' "$@"; } >cases.bats
 }
 
-# concern: tests/concern on that file, with bats; sets status, out and tap.
+# concern: tests/concern on that file, with bats; sets status and tap.
 concern() {
 	run --separate-stderr env HT_CONFIG="$BATS_TEST_TMPDIR/config.bash" STARTED="$BATS_TEST_TMPDIR/started" \
 		"$SOURCE_DIR/tests/concern" "$BATS" "$BATS_TEST_TMPDIR/cases.bats" "$BATS_TEST_TMPDIR/results/cases.tap"
