@@ -2,8 +2,8 @@
 # The documents: every relative link names a file that exists, and a
 # heading there where it names one; every path of the tree they write
 # exists; every case they cite by its name is a test; every code file
-# names its licence; and the exit statuses a user reads are those the
-# tests measure.
+# names its licence; the exit statuses a user reads are those the tests
+# measure; and the README's version is the build's.
 
 load helpers
 
@@ -157,13 +157,18 @@ errorlevel() {
 }
 
 @test "the README and the manual page give the refusal's statuses as the refusal test measures them" {
-	local cygwin msvcrt row
+	local cygwin msvcrt said doc
 	cygwin=$(errorlevel cygwin)
 	msvcrt=$(errorlevel msvcrt)
-	row=$(grep -F '| the worker could not be created' "$SOURCE_DIR/README.md")
-	[[ $row == *"| 255 | $cygwin | $msvcrt |" ]] ||
-		fail "README's refusal row, expected 255, $cygwin, $msvcrt in its status columns: $row"
-	grep -qF "sees $cygwin from the Cygwin build and ${msvcrt//-/\\-} from the MinGW-w64 build" \
-		"$manual" ||
-		fail "the manual page does not say cmd.exe sees $cygwin from the Cygwin build and $msvcrt from the MinGW-w64 build"
+	said="sees $cygwin from the Cygwin build and $msvcrt from the MinGW-w64 build"
+	for doc in "$SOURCE_DIR/README.md" "$manual"; do
+		# Read as prose: the lines joined, and roff's \- a hyphen.
+		tr '\n' ' ' <"$doc" | tr -s ' ' | sed 's/\\-/-/g' | grep -qF "$said" ||
+			fail "${doc#"$SOURCE_DIR"/} does not say that cmd.exe $said"
+	done
+}
+
+@test "the README gives the project's version" {
+	grep -qF "version $VERSION;" "$SOURCE_DIR/README.md" ||
+		fail "the README does not give version $VERSION"
 }

@@ -16,12 +16,16 @@ setup() {
 	build=$BATS_FILE_TMPDIR/build
 }
 
-# What an install from source puts under its prefix, as the README says,
-# the program first, for each layout; and the folder of the project's
-# own, which the removal takes away with the files. bin/, share/man/man1/
-# and share/doc/ are every program's; a Windows program's folder is the
-# prefix itself, and has no folder of the project's own.
-unix_files="share/man/man1/hello-thread.1 share/doc/hello-thread/README.md share/doc/hello-thread/LICENSE"
+# What an install from source puts under its prefix: the README's list,
+# the indented lines after "Under the prefix it installs", the program
+# first (with .exe on Cygwin; MinGW-w64's flat layout is its case's own).
+# The removal takes the project's own folder away with the files; bin/,
+# share/man/man1/ and share/doc/ are every program's.
+readme_files=$(awk '/^Under the prefix it installs/ { list = 1; next }
+	list && /^    / { print substr($0, 5); listed = 1; next }
+	listed { exit }' "$SOURCE_DIR/README.md" | xargs)
+unix_program=${readme_files%% *}
+unix_files=${readme_files#* }
 own_folder=share/doc/hello-thread
 # Files of other programs, there before the install: the removal leaves them.
 others=(bin/other share/man/man1/other.1 share/doc/other/README)
@@ -79,12 +83,12 @@ installs() {
 
 @test "installed from source with --strip (cygwin), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
 	only_on 'cygwin@*'
-	installs "bin/hello-thread.exe $unix_files" "$own_folder"
+	installs "$unix_program.exe $unix_files" "$own_folder"
 }
 
 @test "installed from source with --strip (ELF runtimes), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
 	only_on 'glibc@*' 'musl@*' 'other@*'
-	installs "bin/hello-thread $unix_files" "$own_folder"
+	installs "$unix_program $unix_files" "$own_folder"
 }
 
 # keeps_users_file: the uninstall keeps a file of the user's in the
