@@ -36,6 +36,10 @@ function(harden target lang)
 		#endif
 		int main(void) { return 0; }
 	]] libc_fortifies_${lang})
+	# Not for PE: Windows programs probe every frame larger than a page
+	# through ___chkstk_ms anyway, and gcc 12 stops with an internal error
+	# on such a frame with -fstack-clash-protection there; and the PE linker
+	# has no way to mark a program CET-compatible.
 	if(HELLO_THREAD_FORMAT STREQUAL "ELF")
 		# -fcf-protection is x86's alone; a flag the compiler lacks is not asked.
 		check_compiler_flag(${lang} -fstack-clash-protection has_stack_clash_${lang})

@@ -114,6 +114,8 @@ compiled_units() {
 	done <<<"$units"
 }
 
+# The switch, not the CET property it asks for: the start files carry no
+# such mark, so the linker drops it from every program built here.
 @test "an optimised x86 ELF build is built with -fcf-protection" {
 	elf_only
 	needs_optimised
@@ -228,6 +230,7 @@ closure() {
 @test "it runs in a root of itself, its loader and its named libraries, and opens nothing once the worker exists" {
 	elf_only
 	[[ $RUNS_UNDER == native ]] || skip "$RUNS_UNDER would need its own files in the root"
+	# g++'s libasan, for one, names libm.
 	[[ -z $SANITIZED ]] || skip "the sanitizers' runtimes need libraries the program does not name"
 	[[ $(id -u) -eq 0 ]] || skip "chroot needs root"
 	needs strace
