@@ -140,12 +140,13 @@ runtime_path() {
 	fi
 }
 
-# needs TOOL: a machine that builds the tests must have TOOL; a Cygwin
-# installation may lack its package, and the test is skipped there.
+# needs TOOL: skips where TOOL, the very command the test runs, is not
+# installed, naming it; a strict build, whose packages were all
+# installed, fails instead.
 needs() {
 	command -v "$1" >/dev/null && return
-	[[ $HOST != CYGWIN ]] || skip "no $1 on this Cygwin installation"
-	fail "$1 is not installed"
+	((STRICT == 0)) || fail "$1 is not installed, and this build is strict (HELLO_THREAD_STRICT)"
+	skip "no $1 installed"
 }
 
 # needs_real_limits: skips where ulimit cannot limit the program alone.
