@@ -44,9 +44,11 @@ NL=$'\n'
 # the shell running the tests was given.
 USUAL_STACK=8192
 
-# The greeting without its newline; one line of it as read from a file
-# (a CR kept where the target ends lines with CR LF); a run's whole output.
-GREETING_TEXT='Hello World! thread id:  (0|-?[1-9][0-9]*)'
+# The greeting's words before its number; the greeting without its
+# newline; one line of it as read from a file (a CR kept where the target
+# ends lines with CR LF); a run's whole output. .ci/run reads the first two.
+GREETING_WORDS='Hello World! thread id:  '
+GREETING_TEXT="${GREETING_WORDS}(0|-?[1-9][0-9]*)"
 GREETING_LINE="^${GREETING_TEXT}${NL%$'\n'}\$"
 GREETING="^${GREETING_TEXT}${NL}\$"
 
