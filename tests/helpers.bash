@@ -316,6 +316,7 @@ named_libraries() {
 make_package() {
 	[[ " $PACKAGES " == *" $1 "* ]] ||
 		skip "this build makes no $1 package: $PACKAGES_NOTE"
+	needs_cpack "$1"
 	"$CPACK" --config "$CPACK_CONFIG" -G "$1" -B . >cpack.log 2>&1 ||
 		fail "cpack: $(cat cpack.log)"
 	local suffix files
@@ -323,6 +324,22 @@ make_package() {
 	files=(*."$suffix")
 	[[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one .$suffix: ${files[*]}"
 	made=${files[0]}
+}
+
+# needs_cpack GENERATOR...: needs what cpack runs to make those packages:
+# for a .deb, file and dpkg-shlibdeps, which find its dependencies; for an
+# .rpm, rpmbuild.
+needs_cpack() {
+	local generator
+	for generator in "$@"; do
+		case $generator in
+		DEB)
+			needs file
+			needs dpkg-shlibdeps
+			;;
+		RPM) needs rpmbuild ;;
+		esac
+	done
 }
 
 # build_command DIR: the shell command that builds this build's packages

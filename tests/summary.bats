@@ -7,6 +7,7 @@ bats_require_minimum_version 1.5.0
 load helpers
 
 setup() {
+	needs python3
 	build=$BATS_TEST_TMPDIR/build
 	mkdir -p "$build/Testing" "$build/tests/results"
 }
