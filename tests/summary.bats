@@ -104,7 +104,7 @@ summary() {
 	summary
 	[[ $status -ne 0 && ${lines[0]} == 'cases: 1 passed, 1 failed, 1 skipped' ]] ||
 		fail "status $status: $output"
-	[[ $output == *'failed: write-error: failed, after 2 cases that did not'* ]] ||
+	[[ $output == *'failed: write-error: failed, though none of the cases it reported did (2)'* ]] ||
 		fail "the file cut short is not named: $output"
 }
 
