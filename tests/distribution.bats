@@ -10,6 +10,7 @@ setup() {
 }
 
 @test "lintian finds not a single tag in the .deb, pedantic and informational included" {
+	needs lintian
 	make_package DEB
 	# Tags go to stdout; stderr has only lintian's own remarks (on root).
 	run --separate-stderr lintian --pedantic -I -E "$made"
@@ -17,6 +18,7 @@ setup() {
 }
 
 @test "rpmlint finds no error or warning in the .rpm but the missing signature and URL" {
+	needs rpmlint
 	make_package RPM
 	run --separate-stderr rpmlint -c "$RPMLINT_CONFIG" "$made"
 	local findings
@@ -27,6 +29,8 @@ setup() {
 
 @test "the .deb's changelog is signed, and the .rpm's Packager named, by the maintainer the build was given" {
 	local maintainer='Jane Roe <jane@example.org>'
+	needs_cpack DEB RPM
+	needs rpm
 	scratch_build "$SOURCE_DIR" "$PWD/build" -DBUILD_TESTING=OFF "-DHELLO_THREAD_MAINTAINER=$maintainer"
 	mkdir packages
 	(cd packages && cpack --config ../build/CPackConfig.cmake -G 'DEB;RPM' -B .) >cpack.log 2>&1 ||

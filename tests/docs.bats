@@ -134,6 +134,7 @@ exists() {
 # Code is every file git tracks but the documents, the pictures, and the
 # settings whose formats have no comments or need none.
 @test "every code file git tracks carries an SPDX-License-Identifier line" {
+	needs git
 	git -C "$SOURCE_DIR" rev-parse --show-toplevel >/dev/null 2>&1 ||
 		skip "the source tree is no git checkout"
 	local file bare=()

@@ -44,9 +44,11 @@ NL=$'\n'
 # the shell running the tests was given.
 USUAL_STACK=8192
 
-# The greeting without its newline; one line of it as read from a file
-# (a CR kept where the target ends lines with CR LF); a run's whole output.
-GREETING_TEXT='Hello World! thread id:  (0|-?[1-9][0-9]*)'
+# The greeting's words before its number; the greeting without its
+# newline; one line of it as read from a file (a CR kept where the target
+# ends lines with CR LF); a run's whole output. .ci/run reads the first two.
+GREETING_WORDS='Hello World! thread id:  '
+GREETING_TEXT="${GREETING_WORDS}(0|-?[1-9][0-9]*)"
 GREETING_LINE="^${GREETING_TEXT}${NL%$'\n'}\$"
 GREETING="^${GREETING_TEXT}${NL}\$"
 
@@ -140,12 +142,13 @@ runtime_path() {
 	fi
 }
 
-# needs TOOL: a machine that builds the tests must have TOOL; a Cygwin
-# installation may lack its package, and the test is skipped there.
+# needs TOOL: skips where TOOL, the very command the test runs, is not
+# installed, naming it; a strict build, whose packages were all
+# installed, fails instead.
 needs() {
 	command -v "$1" >/dev/null && return
-	[[ $HOST != CYGWIN ]] || skip "no $1 on this Cygwin installation"
-	fail "$1 is not installed"
+	((STRICT == 0)) || fail "$1 is not installed, and this build is strict (HELLO_THREAD_STRICT)"
+	skip "no $1 installed"
 }
 
 # needs_real_limits: skips where ulimit cannot limit the program alone.
@@ -313,6 +316,7 @@ named_libraries() {
 make_package() {
 	[[ " $PACKAGES " == *" $1 "* ]] ||
 		skip "this build makes no $1 package: $PACKAGES_NOTE"
+	needs_cpack "$1"
 	"$CPACK" --config "$CPACK_CONFIG" -G "$1" -B . >cpack.log 2>&1 ||
 		fail "cpack: $(cat cpack.log)"
 	local suffix files
@@ -320,6 +324,22 @@ make_package() {
 	files=(*."$suffix")
 	[[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one .$suffix: ${files[*]}"
 	made=${files[0]}
+}
+
+# needs_cpack GENERATOR...: needs what cpack runs to make those packages:
+# for a .deb, file and dpkg-shlibdeps, which find its dependencies; for an
+# .rpm, rpmbuild.
+needs_cpack() {
+	local generator
+	for generator in "$@"; do
+		case $generator in
+		DEB)
+			needs file
+			needs dpkg-shlibdeps
+			;;
+		RPM) needs rpmbuild ;;
+		esac
+	done
 }
 
 # build_command DIR: the shell command that builds this build's packages

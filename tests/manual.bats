@@ -29,7 +29,7 @@ rendered() {
 
 @test "man shows the greeting as the program prints it" {
 	rendered
-	grep -qF 'Hello World! thread id:  ' <<<"$output" || fail "no greeting"
+	grep -qF "$GREETING_WORDS" <<<"$output" || fail "no greeting"
 }
 
 @test "man shows the error line of a refused creation" {

@@ -69,6 +69,9 @@ holder() {
 }
 
 @test "the .rpm carries the program, its gzipped manual page and its licence" {
+	needs rpm
+	needs rpm2cpio
+	needs cpio
 	make_package RPM
 	rpm=$made
 	assert_equal "$rpm" "hello-thread-$VERSION-1.$(uname -m).rpm"
@@ -125,6 +128,10 @@ holder() {
 # of its own and unpacks it into root/; sets program to the program
 # there.
 unpacked() {
+	if [[ $1 == RPM ]]; then
+		needs rpm2cpio
+		needs cpio
+	fi
 	mkdir "$1" root
 	cd "$1"
 	make_package "$1"

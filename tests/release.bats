@@ -7,7 +7,9 @@ load helpers
 
 setup() {
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
+	needs git
 	git -C "$SOURCE_DIR" rev-parse --git-dir >/dev/null 2>&1 || skip "the source is no git checkout"
+	needs_cpack $PACKAGES
 	cd "$BATS_TEST_TMPDIR"
 	git clone -q "$SOURCE_DIR" clone
 	# As docs/packaging.md tells a maintainer to make it.

@@ -10,6 +10,7 @@ setup() {
 	[[ -n $PACKAGES ]] || skip "this build makes no package: $PACKAGES_NOTE"
 	needs reprotest
 	needs diffoscope
+	needs_cpack $PACKAGES
 	cd "$BATS_TEST_TMPDIR"
 	build=$(build_command _build)
 	artifacts=$(package_patterns _build | tr '\n' ' ')

@@ -1,59 +1,75 @@
 # SPDX-License-Identifier: MIT
-# tests/summary, which reports a ctest run case by case: it counts this
-# run alone, names each failure, and groups the skips by reason.
+# tests/summary, which reports a ctest run case by case from its JUnit
+# reports: it counts this run alone, names each failure, groups the skips
+# by reason, and counts a concern cut short as failed.
 
 bats_require_minimum_version 1.5.0
 load helpers
 
 setup() {
+	needs python3
 	build=$BATS_TEST_TMPDIR/build
-	mkdir -p "$build/Testing/Temporary" "$build/tests/results"
+	mkdir -p "$build/Testing" "$build/tests/results"
 }
 
-# ran NAME[=VERDICT]...: ctest's log of a run of the tests NAME, as ctest
-# writes it, each a concern run through tests/concern, or with VERDICT
-# (Passed or Failed) a check with no TAP; a concern's verdict is Passed.
+# ran NAME=STATUS[=SAID]...: ctest's JUnit of a run of the tests NAME,
+# each with its status (run, fail or notrun) and what it printed.
 ran() {
-	local test name i=0
-	for test in "$@"; do
-		i=$((i + 1))
-		name=${test%=*}
-		printf '%s\n' "$i/$# Testing: $name" "$i/$# Test: $name"
-		if [[ $test == *=* ]]; then
-			echo "Command: \"/usr/bin/$name\""
-			echo "Test ${test#*=}."
-		else
-			echo "Command: \"/usr/bin/bash\" \"$SOURCE_DIR/tests/concern\" \"/usr/bin/bats\" \"$SOURCE_DIR/tests/$name.bats\" \"$build/tests/results/$name.tap\""
-			echo "Test Passed."
-		fi
-	done >"$build/Testing/Temporary/LastTest.log"
+	local test name rest
+	{
+		echo '<?xml version="1.0" encoding="UTF-8"?>'
+		echo "<testsuite name=\"(empty)\" tests=\"$#\">"
+		for test in "$@"; do
+			name=${test%%=*} rest=${test#*=}
+			echo "<testcase name=\"$name\" classname=\"$name\" status=\"${rest%%=*}\">"
+			[[ $rest != *=* ]] || echo "<system-out>${rest#*=}</system-out>"
+			echo '</testcase>'
+		done
+		echo '</testsuite>'
+	} >"$build/Testing/junit.xml"
 }
 
-# tap NAME LINE...: the TAP that concern NAME left.
-tap() {
-	local name=$1
+# report CONCERN CASE=VERDICT...: the JUnit that bats left for CONCERN,
+# each CASE passed (pass), failed (fail) or skipped for a reason (skip
+# REASON).
+report() {
+	local concern=$1 case verdict
 	shift
-	printf '%s\n' "1..$#" "$@" >"$build/tests/results/$name.tap"
+	mkdir -p "$build/tests/results/$concern"
+	{
+		echo '<?xml version="1.0" encoding="UTF-8"?>'
+		echo "<testsuites><testsuite name=\"$concern.bats\" tests=\"$#\">"
+		for case in "$@"; do
+			verdict=${case#*=}
+			echo "<testcase classname=\"$concern.bats\" name=\"${case%%=*}\">"
+			case $verdict in
+			fail) echo '<failure type="failure">failed</failure>' ;;
+			skip*) echo "<skipped>${verdict#skip }</skipped>" ;;
+			esac
+			echo '</testcase>'
+		done
+		echo '</testsuite></testsuites>'
+	} >"$build/tests/results/$concern/report.xml"
 }
 
 summary() {
 	run --separate-stderr "$SOURCE_DIR/tests/summary" "$build"
 }
 
-@test "a TAP that an earlier run left is not counted" {
-	ran output
-	tap output 'ok 1 into a file'
-	tap write-error 'not ok 1 into a full device'
+@test "a report that an earlier run left is not counted" {
+	ran output=run
+	report output 'into a file=pass'
+	report write-error 'into a full device=fail'
 	summary
 	[[ $status -eq 0 && ${lines[0]} == 'cases: 1 passed, 0 failed, 0 skipped' ]] ||
 		fail "status $status: $output"
-	[[ $output != *'into a full device'* ]] || fail "the stale TAP was read: $output"
+	[[ $output != *'into a full device'* ]] || fail "the stale report was read: $output"
 }
 
 @test "each failed case is named, and the summary fails" {
-	ran output order
-	tap output 'ok 1 into a file' 'not ok 2 into a pipe'
-	tap order 'not ok 1 worker last, into a file'
+	ran output=fail order=fail
+	report output 'into a file=pass' 'into a pipe=fail'
+	report order 'worker last, into a file=fail'
 	summary
 	[[ $status -ne 0 && ${lines[0]} == 'cases: 1 passed, 2 failed, 0 skipped' ]] ||
 		fail "status $status: $output"
@@ -62,39 +78,42 @@ summary() {
 }
 
 @test "the skips are grouped by reason, each with its count and cases" {
-	ran write-error
-	tap write-error 'ok 1 a # skip a case for musl@*' 'ok 2 b # skip a case for glibc@*' \
-		'ok 3 c # skip a case for musl@*' 'ok 4 d'
+	ran write-error=run clang-tidy=notrun='no clang-tidy installed'
+	report write-error 'a=skip no strace installed' 'b=skip not an ELF program' \
+		'c=skip no strace installed' 'd=pass'
 	summary
-	[[ $status -eq 0 && ${lines[0]} == 'cases: 1 passed, 0 failed, 3 skipped' ]] ||
+	[[ $status -eq 0 && ${lines[0]} == 'cases: 1 passed, 0 failed, 4 skipped' ]] ||
 		fail "status $status: $output"
-	[[ $output == *$'skipped, 2: a case for musl@*\n    write-error: a\n    write-error: c'* &&
-		$output == *$'skipped, 1: a case for glibc@*\n    write-error: b'* ]] ||
+	[[ $output == *$'skipped, 2: no strace installed\n    write-error: a\n    write-error: c\n'* &&
+		$output == *$'skipped, 1: not an ELF program\n    write-error: b'* &&
+		$output == *$'skipped, 1: no clang-tidy installed\n    clang-tidy'* ]] ||
 		fail "the skips are not grouped by reason: $output"
 }
 
-@test "a concern that ran and left no TAP fails the summary" {
-	ran output
+@test "a concern that ran and left no report fails the summary" {
+	ran output=fail
+	mkdir "$build/tests/results/output"
 	summary
-	[[ $status -ne 0 && $output == *'no TAP: output'* ]] || fail "status $status: $output"
+	[[ $status -ne 0 && $output == *'failed: output: ended before bats wrote its whole report'* ]] ||
+		fail "status $status: $output"
+}
+
+@test "a concern that ctest failed, whose report names no failure, counts as failed" {
+	ran write-error=fail
+	report write-error 'into a full device=pass' 'into a closed stdout=skip not here'
+	summary
+	[[ $status -ne 0 && ${lines[0]} == 'cases: 1 passed, 1 failed, 1 skipped' ]] ||
+		fail "status $status: $output"
+	[[ $output == *'failed: write-error: failed, though none of the cases it reported did (2)'* ]] ||
+		fail "the file cut short is not named: $output"
 }
 
 @test "a check with no cases of its own that failed is counted and named" {
-	ran output clang-tidy=Failed cppcheck=Passed
-	tap output 'ok 1 into a file'
+	ran output=run clang-tidy=fail cppcheck=run
+	report output 'into a file=pass'
 	summary
 	[[ $status -ne 0 && ${lines[0]} == 'cases: 2 passed, 1 failed, 0 skipped' ]] ||
 		fail "status $status: $output"
 	[[ $output == *'failed: clang-tidy: failed, a check with no cases of its own'* ]] ||
 		fail "the failed check is not named: $output"
-}
-
-@test "a TAP cut short of its plan counts the cases it never reported as failed" {
-	ran write-error
-	printf '%s\n' 1..3 'ok 1 into a full device' >"$build/tests/results/write-error.tap"
-	summary
-	[[ $status -ne 0 && ${lines[0]} == 'cases: 1 passed, 2 failed, 0 skipped' ]] ||
-		fail "status $status: $output"
-	[[ $output == *'failed: write-error: 2 of its 3 cases never reported'* ]] ||
-		fail "the missing cases are not named: $output"
 }

@@ -8,7 +8,7 @@ setup() {
 	[[ $CROSSCOMPILING != TRUE ]] ||
 		skip "valgrind checks this machine's own builds (on i686 it would need libc6-dbg:i386)"
 	[[ -z $SANITIZED ]] || skip "valgrind cannot run the sanitizers' runtimes"
-	[[ -n $VALGRIND ]] || fail "valgrind is not installed"
+	needs "$VALGRIND"
 }
 
 # check TOOL OPTION...: the tool finds nothing, and the run is the usual one.

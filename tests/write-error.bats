@@ -19,6 +19,7 @@ into_closed() {
 # master end is closed once the slave is open here.
 into_hungup() {
 	local tty path status=0 from to pid
+	needs /usr/bin/python3
 	coproc PTY { /usr/bin/python3 -c 'import os, sys
 master, slave = os.openpty()
 print(os.ttyname(slave), flush=True)
