@@ -140,6 +140,21 @@ runtime_path() {
 	fi
 }
 
+# needs_cmd: skips where the program cannot be started from cmd.exe, the
+# Windows parent: from Linux through wine, and from Cygwin's shell, which
+# finds wine's cmd.exe on its PATH.
+needs_cmd() {
+	[[ $FORMAT == PE ]] || skip "no cmd.exe: not a Windows build"
+}
+
+# windows_path PATH: this machine's PATH as cmd.exe names it: wine's drive
+# Z: is this machine's /, which Cygwin's shell calls /cygdrive/z.
+windows_path() {
+	local path=$1
+	[[ $HOST != CYGWIN ]] || path=${path#/cygdrive/z}
+	printf 'Z:%s' "${path//\//\\}"
+}
+
 # needs TOOL: a machine that builds the tests must have TOOL; a Cygwin
 # installation may lack its package, and the test is skipped there.
 needs() {
