@@ -7,21 +7,23 @@ setup() {
 	cd "$BATS_TEST_TMPDIR"
 }
 
-# named GENERATOR NAME: the release archive that GENERATOR makes is named
-# NAME, for its target.
-named() {
-	make_package "$1"
-	assert_equal "$made" "$2"
-}
+# The release archive named for its target, by runtime: the generator
+# that makes it and its name; or why this build ships none.
+archives=(
+	"musl@*   | TGZ | hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
+	"msvcrt@* | ZIP | hello-thread-$VERSION-windows-x86_64.zip"
+	"glibc@*  | none: a glibc build ships as the distributions' packages, not as an archive named for its target"
+	"cygwin@* | none: a Cygwin user builds from source"
+)
 
-@test "musl's tarball is named for its target: hello-thread-VERSION-linux-x86_64-musl.tar.gz" {
-	only_on 'musl@*'
-	named TGZ "hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
-}
-
-@test "the Windows zip is named for its target: hello-thread-VERSION-windows-x86_64.zip" {
-	only_on 'msvcrt@*'
-	named ZIP "hello-thread-$VERSION-windows-x86_64.zip"
+@test "the release archive is named for its target: hello-thread-VERSION-TARGET" {
+	local generator name
+	rows_here archives
+	((${#rows[@]} == 1)) || skip "no archive measured for $RUNTIME@$HOST"
+	[[ ${rows[0]} != none:* ]] || skip "${rows[0]#none: }"
+	IFS='|' read -r generator name <<<"${rows[0]}"
+	make_package "$generator"
+	assert_equal "$made" "$name"
 }
 
 # holder PATH: the Debian package that holds the library at PATH, which
