@@ -92,13 +92,12 @@ fortified=(
 
 @test "an optimised build by g++ calls this C library's fortified printf" {
 	needs_optimised
-	rows_here fortified
-	((${#rows[@]} == 1)) || skip "nothing measured for $RUNTIME@$HOST"
-	[[ ${rows[0]} != none:* ]] || skip "${rows[0]#none: }"
+	local row
+	row_here fortified
 	[[ $FORTIFIED == 1 ]] || skip "this C library has no _FORTIFY_SOURCE"
 	[[ -z $SANITIZED ]] || skip "not fortified: the sanitizers check these accesses themselves"
 	[[ $COMPILER == GNU ]] || skip "glibc's headers fortify printf in C++ only for g++"
-	has "$symbols" " ${rows[0]}" "printf not fortified"
+	has "$symbols" " $row" "printf not fortified"
 }
 
 # compiled_units: sets units to the compile command of each of the
@@ -221,10 +220,9 @@ runtime_needs=(
 )
 
 @test "a dynamic program needs its runtime alone: libc (glibc's with its unwinder), or cygwin1.dll and KERNEL32.dll, or Windows' own DLLs" {
-	local wanted got dll
-	rows_here runtime_needs
-	((${#rows[@]} == 1)) || skip "nothing measured for $RUNTIME@$HOST"
-	wanted=${rows[0]}
+	local row wanted got dll
+	row_here runtime_needs
+	wanted=$row
 	if [[ $FORMAT == PE ]]; then
 		imports
 		got=$imports
@@ -256,14 +254,15 @@ backtraces=(
 
 @test "an ELF program calls backtrace, readying glibc's unwinder, exactly where built for glibc" {
 	elf_only
-	rows_here backtraces
-	case ${rows[0]:-} in
+	local row
+	row_here backtraces
+	case $row in
 	calls)
 		[[ $symbols =~ $backtrace_call ]] ||
 			fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
 		;;
 	"calls none") [[ ! $symbols =~ $backtrace_call ]] || fail "built for $RUNTIME, and calls backtrace" ;;
-	*) skip "nothing measured for $RUNTIME@$HOST" ;;
+	*) fail "a row of backtraces says neither calls nor calls none: $row" ;;
 	esac
 }
 

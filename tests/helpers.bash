@@ -10,7 +10,6 @@ if [[ ! -f ${HT_CONFIG:-} ]]; then
 	return 1
 fi
 source "$HT_CONFIG"
-source "$BATS_TEST_DIRNAME/only-on.bash"
 export LC_ALL=C
 # fail, assert_equal and the file assertions. The helpers below that judge
 # a run are our own: bats' run drops trailing newlines and NUL bytes, and
@@ -227,6 +226,17 @@ rows_here() {
 			break
 		done
 	done
+}
+
+# row_here TABLE: sets row to the one row of TABLE that holds here, as
+# rows_here reads it; skips where none does, or where it says
+# "none: WHY", a setting that has no such thing, as measured.
+row_here() {
+	rows_here "$1"
+	((${#rows[@]} > 0)) || skip "nothing measured for $RUNTIME@$HOST"
+	((${#rows[@]} == 1)) || fail "more than one row of $1 holds for $RUNTIME@$HOST: ${rows[*]}"
+	row=${rows[0]}
+	[[ $row != none:* ]] || skip "${row#none: }"
 }
 
 show() {

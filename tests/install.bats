@@ -32,9 +32,9 @@ layouts=(
 
 # layout: sets files and own to this runtime's layout.
 layout() {
-	rows_here layouts
-	((${#rows[@]} == 1)) || skip "no layout measured for $RUNTIME@$HOST"
-	IFS='|' read -r files own <<<"${rows[0]}"
+	local row
+	row_here layouts
+	IFS='|' read -r files own <<<"$row"
 	[[ $own != - ]] || own=
 }
 

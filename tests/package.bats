@@ -17,11 +17,9 @@ archives=(
 )
 
 @test "the release archive is named for its target: hello-thread-VERSION-TARGET" {
-	local generator name
-	rows_here archives
-	((${#rows[@]} == 1)) || skip "no archive measured for $RUNTIME@$HOST"
-	[[ ${rows[0]} != none:* ]] || skip "${rows[0]#none: }"
-	IFS='|' read -r generator name <<<"${rows[0]}"
+	local row generator name
+	row_here archives
+	IFS='|' read -r generator name <<<"$row"
 	make_package "$generator"
 	assert_equal "$made" "$name"
 }

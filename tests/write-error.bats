@@ -137,12 +137,9 @@ tostop_clear=(
 # expected TABLE: sets want_status and want_err from the one row of TABLE
 # that holds here, or skips with the row's reason where it says none.
 expected() {
-	rows_here "$1"
-	((${#rows[@]} > 0)) || skip "nothing measured for $RUNTIME@$HOST"
-	((${#rows[@]} == 1)) || fail "more than one row of $1 holds for $RUNTIME@$HOST: ${rows[*]}"
-	[[ ${rows[0]} != none:* ]] || skip "${rows[0]#none: }"
-	local text
-	IFS='|' read -r want_status text <<<"${rows[0]}"
+	local row text
+	row_here "$1"
+	IFS='|' read -r want_status text <<<"$row"
 	want_err="hello-thread: write error: $text$NL"
 	[[ $text != - ]] || want_err=""
 }
