@@ -139,11 +139,22 @@ runtime_path() {
 	fi
 }
 
+# The line end of what cmd.exe echoes, as read_exactly reads it: CR LF,
+# but that in Cygwin's shell bash's read takes CR LF for LF (measured).
+cmd_line_ends=(
+	"msvcrt@Linux cygwin@Linux | CR LF"
+	"cygwin@CYGWIN             | LF"
+)
+
 # needs_cmd: skips where the program cannot be started from cmd.exe, the
 # Windows parent: from Linux through wine, and from Cygwin's shell, which
-# finds wine's cmd.exe on its PATH.
+# finds wine's cmd.exe on its PATH; sets CMD_NL to its line end.
 needs_cmd() {
 	[[ $FORMAT == PE ]] || skip "no cmd.exe: not a Windows build"
+	local row
+	row_here cmd_line_ends
+	CMD_NL=$'\n'
+	[[ $row != "CR LF" ]] || CMD_NL=$'\r\n'
 }
 
 # windows_path PATH: this machine's PATH as cmd.exe names it: wine's drive

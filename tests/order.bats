@@ -67,7 +67,7 @@ cmd_sees_zero() {
 	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs,
 	# after the program; %ERRORLEVEL% would be read before it, by wine 10.
 	HT_HOOK_ORDER=$1 to_pipe start cmd /v:on /c "$(windows_path "$STEERED") & echo ERRORLEVEL=!ERRORLEVEL!"
-	[[ $status -eq 0 && -z $err && $out =~ ^${GREETING_TEXT}${NL}ERRORLEVEL=0$'\r\n'$ ]] || {
+	[[ $status -eq 0 && -z $err && $out =~ ^${GREETING_TEXT}${NL}ERRORLEVEL=0${CMD_NL}$ ]] || {
 		show
 		fail "expected the greeting, then ERRORLEVEL=0"
 	}

@@ -81,7 +81,7 @@ cmd_sees_refusal() {
 	HT_HOOK_REFUSE=11 to_pipe start cmd /v:on /c "$(windows_path "$STEERED") & echo ERRORLEVEL=!ERRORLEVEL!"
 	local line
 	refusal_line 11
-	[[ $out == "${line}ERRORLEVEL=$want"$'\r\n' ]] || {
+	[[ $out == "${line}ERRORLEVEL=$want$CMD_NL" ]] || {
 		show
 		fail "expected the error line, then ERRORLEVEL=$want"
 	}
