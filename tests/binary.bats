@@ -64,6 +64,7 @@ aslr=(
 	shows aslr
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised ELF build has full RELRO: a RELRO segment, its symbols bound at load" {
 	elf_only
 	needs_optimised
@@ -90,6 +91,7 @@ fortified=(
 	"msvcrt@* | none: MinGW-w64 fortifies only calls that fill a buffer, which the program makes none of"
 )
 
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised build by g++ calls this C library's fortified printf" {
 	needs_optimised
 	local row
@@ -136,6 +138,7 @@ compiled_units() {
 		echo "# the stack protector is left to the packager, whose flags say $given" >&3
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised ELF build is built with -fstack-clash-protection" {
 	elf_only
 	needs_optimised
@@ -146,6 +149,7 @@ compiled_units() {
 	done <<<"$units"
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised x86 ELF build is built with -fcf-protection" {
 	elf_only
 	needs_optimised
@@ -158,6 +162,7 @@ compiled_units() {
 	done <<<"$units"
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "a packager's -fno-stack-protector wins: the program has no protector, and the check above says so" {
 	[[ $FORMAT == ELF && $RUNS_UNDER == native ]] ||
 		skip "shown on this machine's own ELF builds, whose objects readelf reads"
@@ -252,6 +257,7 @@ backtraces=(
 	"musl@* other@* | calls none"
 )
 
+# bats test_tags=cygwin-shell-lacks
 @test "an ELF program calls backtrace, readying glibc's unwinder, exactly where built for glibc" {
 	elf_only
 	local row
@@ -266,6 +272,7 @@ backtraces=(
 	esac
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "a static program has no loader and needs no library" {
 	elf_only
 	[[ $LINKAGE == static ]] || skip "a dynamic program"
@@ -291,6 +298,7 @@ closure() {
 	done <<<"$libraries"
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "it runs in a root of itself, its loader and its named libraries, and opens nothing once the worker exists" {
 	elf_only
 	[[ $RUNS_UNDER == native ]] || skip "$RUNS_UNDER would need its own files in the root"

@@ -109,6 +109,7 @@ keeps_users_file() {
 
 @test "the uninstall keeps a file of the user's in the program's folder, and the folder" { keeps_users_file; }
 
+# bats test_tags=cygwin-shell-lacks
 @test "installed from the .deb and removed, it leaves no file and no folder of its own" {
 	[[ $(id -u) -eq 0 ]] || skip "dpkg installs as root"
 	make_package DEB

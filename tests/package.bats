@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The packages that cpack makes in the build tree.
 
+# A Cygwin build makes no package: a Cygwin user builds from source.
+# bats file_tags=cygwin-shell-lacks
+
 load helpers
 
 setup() {
