@@ -15,7 +15,7 @@ setup() {
 archives=(
 	"musl@*   | TGZ | hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
 	"msvcrt@* | ZIP | hello-thread-$VERSION-windows-x86_64.zip"
-	"glibc@*  | none: a glibc build ships as the distributions' packages, not as an archive named for its target"
+	"glibc@*  | none: a glibc build ships no archive named for its target: a native one ships as the distributions' packages"
 	"cygwin@* | none: a Cygwin user builds from source"
 )
 
