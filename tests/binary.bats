@@ -35,13 +35,36 @@ has() {
 	[[ $1 =~ $2 ]] || fail "$3"
 }
 
-@test "an optimised ELF build is position-independent (PIE)" {
-	elf_only
-	needs_optimised
-	has "$headers" 'Type: +DYN' "not position-independent"
-	has "$dynamic" 'FLAGS_1\).*PIE' "not marked PIE"
+# shows TABLE: each row of TABLE that holds here: the text that setup
+# read (headers, dynamic, private or sections), a pattern it holds, and
+# what is wrong where it does not.
+shows() {
+	local row text pattern message
+	rows_here "$1"
+	((${#rows[@]} > 0)) || skip "nothing measured for $RUNTIME@$HOST"
+	for row in "${rows[@]}"; do
+		IFS='|' read -r text pattern message <<<"$row"
+		has "${!text}" "$pattern" "$message"
+	done
 }
 
+elf='glibc@* musl@* other@*'
+pe='msvcrt@* cygwin@*'
+
+# A PE loader can move a program only by its relocations.
+aslr=(
+	"$elf | headers  | Type: +DYN                         | not position-independent"
+	"$elf | dynamic  | FLAGS_1\).*PIE                     | not marked PIE"
+	"$pe  | private  | [[:space:]]DYNAMIC_BASE[[:space:]] | DllCharacteristics lack DYNAMIC_BASE"
+	"$pe  | sections | [[:space:]]\.reloc[[:space:]]      | no .reloc section: DYNAMIC_BASE is void"
+)
+
+@test "an optimised build has ASLR: a position-independent ELF (PIE), or a Windows program with DYNAMIC_BASE and its relocations" {
+	needs_optimised
+	shows aslr
+}
+
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised ELF build has full RELRO: a RELRO segment, its symbols bound at load" {
 	elf_only
 	needs_optimised
@@ -49,23 +72,34 @@ has() {
 	has "$dynamic" 'BIND_NOW|FLAGS_1\).* NOW' "symbols not bound at load (no BIND_NOW)"
 }
 
-@test "an optimised ELF build has a non-executable stack" {
-	elf_only
+nx=(
+	"$elf | headers | GNU_STACK( +[^ ]+){5} +RW[[:space:]] | stack not marked RW only"
+	"$pe  | private | [[:space:]]NX_COMPAT[[:space:]]      | DllCharacteristics lack NX_COMPAT"
+)
+
+@test "an optimised build has a non-executable stack: GNU_STACK RW only, or DEP (NX_COMPAT) for Windows" {
 	needs_optimised
-	has "$headers" 'GNU_STACK( +[^ ]+){5} +RW ' "stack not marked RW only"
+	shows nx
 }
 
-# Where fortified calls can be shown: glibc's headers fortify printf in
-# C++ only for g++; musl has no fortified functions at all; Cygwin's
-# newlib fortifies C alone; and MinGW-w64 fortifies only calls that fill
-# a buffer, which the program makes none of.
-@test "an optimised glibc build by g++ calls the fortified printf" {
-	only_on 'glibc@*'
+# The fortified printf, where fortified calls can be shown: glibc's
+# headers fortify printf in C++ only for g++.
+fortified=(
+	"glibc@*  | __printf_chk"
+	"musl@*   | none: musl has no fortified functions"
+	"cygwin@* | none: Cygwin's newlib fortifies C alone"
+	"msvcrt@* | none: MinGW-w64 fortifies only calls that fill a buffer, which the program makes none of"
+)
+
+# bats test_tags=cygwin-shell-lacks
+@test "an optimised build by g++ calls this C library's fortified printf" {
 	needs_optimised
+	local row
+	row_here fortified
 	[[ $FORTIFIED == 1 ]] || skip "this C library has no _FORTIFY_SOURCE"
 	[[ -z $SANITIZED ]] || skip "not fortified: the sanitizers check these accesses themselves"
 	[[ $COMPILER == GNU ]] || skip "glibc's headers fortify printf in C++ only for g++"
-	has "$symbols" ' __printf_chk' "printf not fortified"
+	has "$symbols" " $row" "printf not fortified"
 }
 
 # compiled_units: sets units to the compile command of each of the
@@ -104,6 +138,7 @@ compiled_units() {
 		echo "# the stack protector is left to the packager, whose flags say $given" >&3
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised ELF build is built with -fstack-clash-protection" {
 	elf_only
 	needs_optimised
@@ -116,6 +151,7 @@ compiled_units() {
 
 # The switch, not the CET property it asks for: the start files carry no
 # such mark, so the linker drops it from every program built here.
+# bats test_tags=cygwin-shell-lacks
 @test "an optimised x86 ELF build is built with -fcf-protection" {
 	elf_only
 	needs_optimised
@@ -128,6 +164,7 @@ compiled_units() {
 	done <<<"$units"
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "a packager's -fno-stack-protector wins: the program has no protector, and the check above says so" {
 	[[ $FORMAT == ELF && $RUNS_UNDER == native ]] ||
 		skip "shown on this machine's own ELF builds, whose objects readelf reads"
@@ -171,17 +208,45 @@ needed_libraries() {
 		grep -vx '\[ld-linux[-a-z0-9_]*\.so\.[0-9]\]' | sort | xargs)
 }
 
-# The program names libgcc_s for glibc's pthread_exit (docs/design.md).
-@test "a dynamic glibc program needs libc.so.6 and glibc's unwinder, libgcc_s.so.1, alone" {
-	only_on 'glibc@*'
-	needed_libraries
-	[[ $libraries =~ ^\[libc\.so\.6\]\ \[libgcc_s\.so\.1\]$ ]] || fail "needs other libraries than expected: $libraries"
+# imports: sets imports to the DLLs a Windows program imports.
+imports() {
+	pe_only
+	imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$private" | sort -f | xargs)
 }
 
-@test "a dynamic program for another C library needs that library alone" {
-	only_on 'musl@*' 'other@*'
-	needed_libraries
-	[[ $libraries =~ ^\[libc\.so\.[0-9]+\]$ ]] || fail "needs other libraries than expected: $libraries"
+# What a dynamic program needs, by its runtime: a pattern the libraries
+# it names match, or "Windows' own DLLs", each found in wine's system
+# folder (no MinGW runtime, winpthreads or libssp DLL), each DLL data for
+# this one behaviour. A glibc program names libgcc_s for glibc's
+# pthread_exit (docs/design.md).
+runtime_needs=(
+	"glibc@*        | ^\[libc\.so\.6\] \[libgcc_s\.so\.1\]$"
+	"musl@* other@* | ^\[libc\.so\.[0-9]+\]$"
+	"cygwin@*       | ^cygwin1\.dll KERNEL32\.dll$"
+	"msvcrt@*       | Windows' own DLLs"
+)
+
+@test "a dynamic program needs its runtime alone: libc (glibc's with its unwinder), or cygwin1.dll and KERNEL32.dll, or Windows' own DLLs" {
+	local row wanted got dll
+	row_here runtime_needs
+	wanted=$row
+	if [[ $FORMAT == PE ]]; then
+		imports
+		got=$imports
+	else
+		needed_libraries
+		got=$libraries
+	fi
+	[[ -n $got ]] || fail "no libraries read"
+	if [[ $wanted != "Windows' own DLLs" ]]; then
+		[[ $got =~ $wanted ]] || fail "needs other libraries than expected: $got"
+		return
+	fi
+	for dll in $got; do
+		[[ $dll != lib* ]] || fail "needs a toolchain DLL: $dll"
+		[[ -z $WINEPREFIX || -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
+			fail "not a Windows DLL: $dll"
+	done
 }
 
 # The source asks its own macros whether it is built against glibc, and
@@ -189,19 +254,27 @@ needed_libraries() {
 # call is versioned, or the sanitizers' own.
 backtrace_call=$' backtrace(@|\n|$)'
 
-@test "built for glibc, it readies glibc's unwinder, calling backtrace" {
-	only_on 'glibc@*'
+backtraces=(
+	"glibc@*        | calls"
+	"musl@* other@* | calls none"
+)
+
+# bats test_tags=cygwin-shell-lacks
+@test "an ELF program calls backtrace, readying glibc's unwinder, exactly where built for glibc" {
 	elf_only
-	[[ $symbols =~ $backtrace_call ]] ||
-		fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
+	local row
+	row_here backtraces
+	case $row in
+	calls)
+		[[ $symbols =~ $backtrace_call ]] ||
+			fail "built for glibc, and calls no backtrace: the source does not take it for glibc"
+		;;
+	"calls none") [[ ! $symbols =~ $backtrace_call ]] || fail "built for $RUNTIME, and calls backtrace" ;;
+	*) fail "a row of backtraces says neither calls nor calls none: $row" ;;
+	esac
 }
 
-@test "built for another C library, it calls no backtrace" {
-	only_on 'musl@*' 'other@*'
-	elf_only
-	[[ ! $symbols =~ $backtrace_call ]] || fail "built for $RUNTIME, and calls backtrace"
-}
-
+# bats test_tags=cygwin-shell-lacks
 @test "a static program has no loader and needs no library" {
 	elf_only
 	[[ $LINKAGE == static ]] || skip "a dynamic program"
@@ -227,6 +300,7 @@ closure() {
 	done <<<"$libraries"
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "it runs in a root of itself, its loader and its named libraries, and opens nothing once the worker exists" {
 	elf_only
 	[[ $RUNS_UNDER == native ]] || skip "$RUNS_UNDER would need its own files in the root"
@@ -245,47 +319,8 @@ closure() {
 	[[ -z $late ]] || fail "opened once the worker existed: $late"
 }
 
-# has_characteristic FLAG: an optimised Windows program's DllCharacteristics
-# hold FLAG.
-has_characteristic() {
+@test "an optimised Windows build has high-entropy ASLR (HIGH_ENTROPY_VA)" {
 	pe_only
 	needs_optimised
-	has "$private" "[[:space:]]$1([[:space:]]|$)" "DllCharacteristics lack $1"
-}
-
-@test "an optimised Windows build has ASLR (DYNAMIC_BASE), and the relocations it needs" {
-	has_characteristic DYNAMIC_BASE
-	# Without its relocations the loader could not move the program.
-	has "$sections" ' \.reloc ' "no .reloc section: DYNAMIC_BASE is void"
-}
-
-@test "an optimised Windows build has high-entropy ASLR (HIGH_ENTROPY_VA)" { has_characteristic HIGH_ENTROPY_VA; }
-@test "an optimised Windows build has DEP (NX_COMPAT)" { has_characteristic NX_COMPAT; }
-
-# imports: sets imports to the DLLs a Windows program imports.
-imports() {
-	pe_only
-	imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$private" | sort -f | xargs)
-}
-
-@test "a Cygwin program imports cygwin1.dll and KERNEL32.dll alone" {
-	only_on 'cygwin@*'
-	imports
-	[[ $imports == "cygwin1.dll KERNEL32.dll" ]] ||
-		fail "expected cygwin1.dll and KERNEL32.dll alone, got: $imports"
-}
-
-# Windows' own DLLs are the ones in wine's system folder: no MinGW
-# runtime, winpthreads or libssp DLL may be needed. Each DLL is data for
-# this one behaviour.
-@test "a MinGW-w64 program imports Windows' own DLLs alone" {
-	only_on 'msvcrt@*'
-	imports
-	local dll
-	[[ -n $imports ]] || fail "no imports read"
-	for dll in $imports; do
-		[[ $dll != lib* ]] || fail "needs a toolchain DLL: $dll"
-		[[ -z $WINEPREFIX || -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
-			fail "not a Windows DLL: $dll"
-	done
+	has "$private" "[[:space:]]HIGH_ENTROPY_VA([[:space:]]|$)" "DllCharacteristics lack HIGH_ENTROPY_VA"
 }

@@ -10,7 +10,6 @@ if [[ ! -f ${HT_CONFIG:-} ]]; then
 	return 1
 fi
 source "$HT_CONFIG"
-source "$BATS_TEST_DIRNAME/only-on.bash"
 export LC_ALL=C
 # fail, assert_equal and the file assertions. The helpers below that judge
 # a run are our own: bats' run drops trailing newlines and NUL bytes, and
@@ -142,6 +141,32 @@ runtime_path() {
 	fi
 }
 
+# The line end of what cmd.exe echoes, as read_exactly reads it: CR LF,
+# but that in Cygwin's shell bash's read takes CR LF for LF (measured).
+cmd_line_ends=(
+	"msvcrt@Linux cygwin@Linux | CR LF"
+	"cygwin@CYGWIN             | LF"
+)
+
+# needs_cmd: skips where the program cannot be started from cmd.exe, the
+# Windows parent: from Linux through wine, and from Cygwin's shell, which
+# finds wine's cmd.exe on its PATH; sets CMD_NL to its line end.
+needs_cmd() {
+	[[ $FORMAT == PE ]] || skip "no cmd.exe: not a Windows build"
+	local row
+	row_here cmd_line_ends
+	CMD_NL=$'\n'
+	[[ $row != "CR LF" ]] || CMD_NL=$'\r\n'
+}
+
+# windows_path PATH: this machine's PATH as cmd.exe names it: wine's drive
+# Z: is this machine's /, which Cygwin's shell calls /cygdrive/z.
+windows_path() {
+	local path=$1
+	[[ $HOST != CYGWIN ]] || path=${path#/cygdrive/z}
+	printf 'Z:%s' "${path//\//\\}"
+}
+
 # needs TOOL: skips where TOOL, the very command the test runs, is not
 # installed, naming it; a strict build, whose packages were all
 # installed, fails instead.
@@ -215,6 +240,17 @@ rows_here() {
 			break
 		done
 	done
+}
+
+# row_here TABLE: sets row to the one row of TABLE that holds here, as
+# rows_here reads it; skips where none does, or where it says
+# "none: WHY", a setting that has no such thing, as measured.
+row_here() {
+	rows_here "$1"
+	((${#rows[@]} > 0)) || skip "nothing measured for $RUNTIME@$HOST"
+	((${#rows[@]} == 1)) || fail "more than one row of $1 holds for $RUNTIME@$HOST: ${rows[*]}"
+	row=${rows[0]}
+	[[ $row != none:* ]] || skip "${row#none: }"
 }
 
 show() {

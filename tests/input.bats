@@ -9,6 +9,7 @@ load helpers
 	assert_greeting "stdin closed"
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "stdin a pipe holding input: the greeting, and not one read of it" {
 	[[ $RUNS_UNDER == native ]] || skip "strace would trace $RUNS_UNDER"
 	[[ $HOST != CYGWIN ]] || skip "Cygwin's strace writes a trace of another form, which this test does not read"

@@ -18,7 +18,7 @@ setup() {
 
 # What an install from source puts under its prefix: the README's list,
 # the indented lines after "Under the prefix it installs", the program
-# first (with .exe on Cygwin; MinGW-w64's flat layout is its case's own).
+# first (with .exe on Cygwin; MinGW-w64's flat layout is its own row).
 # The removal takes the project's own folder away with the files; bin/,
 # share/man/man1/ and share/doc/ are every program's.
 readme_files=$(awk '/^Under the prefix it installs/ { list = 1; next }
@@ -27,6 +27,21 @@ readme_files=$(awk '/^Under the prefix it installs/ { list = 1; next }
 unix_program=${readme_files%% *}
 unix_files=${readme_files#* }
 own_folder=share/doc/hello-thread
+# Each layout's files, and its own folder, or - where it has none.
+layouts=(
+	"msvcrt@*               | hello-thread.exe README.md LICENSE | -"
+	"cygwin@*               | $unix_program.exe $unix_files | $own_folder"
+	"glibc@* musl@* other@* | $unix_program $unix_files     | $own_folder"
+)
+
+# layout: sets files and own to this runtime's layout.
+layout() {
+	local row
+	row_here layouts
+	IFS='|' read -r files own <<<"$row"
+	[[ $own != - ]] || own=
+}
+
 # Files of other programs, there before the install: the removal leaves them.
 others=(bin/other share/man/man1/other.1 share/doc/other/README)
 
@@ -53,11 +68,12 @@ assert_left() {
 	done
 }
 
-# installs FILES [OWN]: installed from source with --strip, FILES are
+# installs: installed from source with --strip, the layout's files are
 # exactly what the install puts under its prefix, beside the others'
-# files; uninstalled, it leaves none of them, nor its own folder OWN.
+# files; uninstalled, it leaves none of them, nor its own folder.
 installs() {
-	local files=$1 own=${2:-} program installed
+	local files own program installed
+	layout
 	program=${files%% *}
 	# A space in the prefix, as in Windows' own folders.
 	local prefix="$BATS_TEST_TMPDIR/a prefix"
@@ -76,47 +92,28 @@ installs() {
 	assert_left "$prefix" "$prefix" ${own:+"$own"}
 }
 
-@test "installed from source with --strip (msvcrt), each file where the README says, and uninstalled, it leaves no file of its own" {
-	only_on 'msvcrt@*'
-	installs "hello-thread.exe README.md LICENSE"
-}
-
-@test "installed from source with --strip (cygwin), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
-	only_on 'cygwin@*'
-	installs "$unix_program.exe $unix_files" "$own_folder"
-}
-
-@test "installed from source with --strip (ELF runtimes), each file where the README says, and uninstalled, it leaves no file and no folder of its own" {
-	only_on 'glibc@*' 'musl@*' 'other@*'
-	installs "$unix_program $unix_files" "$own_folder"
-}
+@test "installed from source with --strip, each file where the README says for its layout, and uninstalled, it leaves no file and no folder of its own" { installs; }
 
 # keeps_users_file: the uninstall keeps a file of the user's in the
 # project's own folder, and the folder.
 keeps_users_file() {
-	local prefix=$BATS_TEST_TMPDIR/prefix
+	local prefix=$BATS_TEST_TMPDIR/prefix files own
+	layout
+	[[ -n $own ]] || skip "the Windows layout has no folder of its own to keep a file in"
 	cmake --install "$build" --prefix "$prefix" >install.log 2>&1 ||
 		fail "the install failed: $(cat install.log)"
 	# Hidden, as a glob that skips dot files would miss it.
-	echo mine >"$prefix/$own_folder/.notes"
+	echo mine >"$prefix/$own/.notes"
 	cmake --build "$build" --target uninstall >uninstall.log 2>&1 ||
 		fail "the uninstall failed: $(cat uninstall.log)"
 	local left
 	left=$(find "$prefix" ! -type d)
-	assert_equal "$left" "$prefix/$own_folder/.notes"
+	assert_equal "$left" "$prefix/$own/.notes"
 }
 
-# The Windows layout has no folder of its own to keep a file in.
-@test "the uninstall keeps a file of the user's in the program's folder, and the folder (cygwin)" {
-	only_on 'cygwin@*'
-	keeps_users_file
-}
+@test "the uninstall keeps a file of the user's in the program's folder, and the folder" { keeps_users_file; }
 
-@test "the uninstall keeps a file of the user's in the program's folder, and the folder (ELF runtimes)" {
-	only_on 'glibc@*' 'musl@*' 'other@*'
-	keeps_users_file
-}
-
+# bats test_tags=cygwin-shell-lacks
 @test "installed from the .deb and removed, it leaves no file and no folder of its own" {
 	[[ $(id -u) -eq 0 ]] || skip "dpkg installs as root"
 	make_package DEB

@@ -60,5 +60,7 @@ scan() {
 	done
 }
 
+# bats test_tags=cygwin-shell-lacks
 @test "under any address-space limit (RLIMIT_AS) it refuses, greets in one write, or cannot start" { scan 'address space (RLIMIT_AS)' -v; }
+# bats test_tags=cygwin-shell-lacks
 @test "under any data limit (RLIMIT_DATA) it refuses, greets in one write, or cannot start" { scan 'data (RLIMIT_DATA)' -d; }

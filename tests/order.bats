@@ -62,12 +62,12 @@ identified() {
 # threads end at the same moment status 1; ended one after the other, as
 # forced here, it must give 0, on wine 8 and wine 10 alike.
 cmd_sees_zero() {
-	[[ $RUNS_UNDER == wine ]] || skip "cmd.exe runs here through wine, for a Windows build"
+	needs_cmd
 	forced_line "$1"
 	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs,
 	# after the program; %ERRORLEVEL% would be read before it, by wine 10.
-	HT_HOOK_ORDER=$1 to_pipe start cmd /v:on /c "Z:${STEERED//\//\\} & echo ERRORLEVEL=!ERRORLEVEL!"
-	[[ $status -eq 0 && -z $err && $out =~ ^${GREETING_TEXT}${NL}ERRORLEVEL=0$'\r\n'$ ]] || {
+	HT_HOOK_ORDER=$1 to_pipe start cmd /v:on /c "$(windows_path "$STEERED") & echo ERRORLEVEL=!ERRORLEVEL!"
+	[[ $status -eq 0 && -z $err && $out =~ ^${GREETING_TEXT}${NL}ERRORLEVEL=0${CMD_NL}$ ]] || {
 		show
 		fail "expected the greeting, then ERRORLEVEL=0"
 	}
@@ -75,5 +75,5 @@ cmd_sees_zero() {
 	assert_logged "worker ended itself"
 }
 
-@test "the worker ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { only_on 'msvcrt@Linux' 'cygwin@Linux'; cmd_sees_zero worker-last; }
-@test "the main thread ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { only_on 'msvcrt@Linux' 'cygwin@Linux'; cmd_sees_zero main-last; }
+@test "the worker ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { cmd_sees_zero worker-last; }
+@test "the main thread ending last, from cmd.exe: the greeting, then ERRORLEVEL 0" { cmd_sees_zero main-last; }

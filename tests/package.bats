@@ -1,27 +1,30 @@
 # SPDX-License-Identifier: MIT
 # The packages that cpack makes in the build tree.
 
+# A Cygwin build makes no package: a Cygwin user builds from source.
+# bats file_tags=cygwin-shell-lacks
+
 load helpers
 
 setup() {
 	cd "$BATS_TEST_TMPDIR"
 }
 
-# named GENERATOR NAME: the release archive that GENERATOR makes is named
-# NAME, for its target.
-named() {
-	make_package "$1"
-	assert_equal "$made" "$2"
-}
+# The release archive named for its target, by runtime: the generator
+# that makes it and its name; or why this build ships none.
+archives=(
+	"musl@*   | TGZ | hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
+	"msvcrt@* | ZIP | hello-thread-$VERSION-windows-x86_64.zip"
+	"glibc@*  | none: a glibc build ships no archive named for its target: a native one ships as the distributions' packages"
+	"cygwin@* | none: a Cygwin user builds from source"
+)
 
-@test "musl's tarball is named for its target: hello-thread-VERSION-linux-x86_64-musl.tar.gz" {
-	only_on 'musl@*'
-	named TGZ "hello-thread-$VERSION-linux-x86_64-musl.tar.gz"
-}
-
-@test "the Windows zip is named for its target: hello-thread-VERSION-windows-x86_64.zip" {
-	only_on 'msvcrt@*'
-	named ZIP "hello-thread-$VERSION-windows-x86_64.zip"
+@test "the release archive is named for its target: hello-thread-VERSION-TARGET" {
+	local row generator name
+	row_here archives
+	IFS='|' read -r generator name <<<"$row"
+	make_package "$generator"
+	assert_equal "$made" "$name"
 }
 
 # holder PATH: the Debian package that holds the library at PATH, which

@@ -33,44 +33,34 @@ limits=(
 	"musl@*  | roomy    | ulimit -v 1000"
 )
 
-# limited RUNTIME KIND: the program under RUNTIME's limits of that kind,
-# a case for RUNTIME alone.
+# limited KIND: the program under this runtime's limits of that kind.
 limited() {
-	local row where kind settings
-	for row in "${limits[@]}"; do
-		IFS='|' read -r where kind settings <<<"$row"
-		read -r where <<<"$where"
-		read -r kind <<<"$kind"
-		[[ $where == "$1@*" && $kind == "$2" ]] || continue
-		only_on "$where"
-		needs_real_limits
+	needs_real_limits
+	local row kind settings
+	rows_here limits
+	for row in "${rows[@]}"; do
+		IFS='|' read -r kind settings <<<"$row"
+		[[ $kind == "$1" ]] || continue
 		to_pipe bash -c "$settings"' && exec "$@"' - "$PROGRAM"
 		return
 	done
-	fail "no $2 limits for $1"
+	skip "no $1 limits measured for $RUNTIME@$HOST"
 }
 
-# refused_by_limits RUNTIME: creation refused for want of stack space, by
-# EAGAIN, exit 255.
-refused_by_limits() {
-	limited "$1" refusing
+# bats test_tags=cygwin-shell-lacks
+@test "under this runtime's limits with no room for a stack: refused with EAGAIN, the error line and 255" {
+	limited refusing
 	assert_refused 11
 }
 
-# roomy_limits RUNTIME: limits that leave room for a default stack still
-# give the greeting.
-roomy_limits() {
-	limited "$1" roomy
+# bats test_tags=cygwin-shell-lacks
+@test "under this runtime's limits with room for a default stack: the greeting" {
+	limited roomy
 	assert_greeting "under the roomy limits"
 }
 
-@test "glibc, limits with no room for a stack: refused with EAGAIN, the error line and 255" { refused_by_limits glibc; }
-@test "glibc, limits with room for a default stack: the greeting" { roomy_limits glibc; }
-@test "musl, limits with no room for a stack: refused with EAGAIN, the error line and 255" { refused_by_limits musl; }
-@test "musl, limits with room for a default stack: the greeting" { roomy_limits musl; }
-
 # What cmd.exe's %ERRORLEVEL% holds after a refusal, as measured under
-# wine: MinGW-w64's runtime hands Windows main's -1 as it is; Cygwin ends
+# wine, from Linux and from Cygwin's shell: MinGW-w64's runtime hands Windows main's -1 as it is; Cygwin ends
 # the process with the status a POSIX parent sees.
 errorlevels=(
 	"msvcrt@* | -1"
@@ -80,7 +70,7 @@ errorlevels=(
 # cmd_sees_refusal: cmd.exe, after a refusal, sees the error line and the
 # status measured for this build's runtime.
 cmd_sees_refusal() {
-	[[ $RUNS_UNDER == wine ]] || skip "cmd.exe runs here through wine, for a Windows build"
+	needs_cmd
 	needs_steering
 	rows_here errorlevels
 	[[ ${#rows[@]} -eq 1 ]] || fail "no one status measured for $RUNTIME: ${rows[*]}"
@@ -88,15 +78,14 @@ cmd_sees_refusal() {
 	# cmd expands %ERRORLEVEL% as it reads the line, before the program has
 	# run, as Windows does and wine 10 does (wine 8 expanded it late):
 	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs.
-	HT_HOOK_REFUSE=11 to_pipe start cmd /v:on /c "Z:${STEERED//\//\\} & echo ERRORLEVEL=!ERRORLEVEL!"
+	HT_HOOK_REFUSE=11 to_pipe start cmd /v:on /c "$(windows_path "$STEERED") & echo ERRORLEVEL=!ERRORLEVEL!"
 	local line
 	refusal_line 11
-	[[ $out == "${line}ERRORLEVEL=$want"$'\r\n' ]] || {
+	[[ $out == "${line}ERRORLEVEL=$want$CMD_NL" ]] || {
 		show
 		fail "expected the error line, then ERRORLEVEL=$want"
 	}
 	assert_logged refused
 }
 
-@test "the MinGW-w64 build refused, from cmd.exe: the error line and its errorlevel" { only_on 'msvcrt@Linux'; cmd_sees_refusal; }
-@test "the Cygwin build refused, from cmd.exe: the error line and its errorlevel" { only_on 'cygwin@Linux'; cmd_sees_refusal; }
+@test "refused, from cmd.exe: the error line and this runtime's errorlevel" { cmd_sees_refusal; }

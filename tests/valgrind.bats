@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 # No memory errors, leaks or races, as valgrind's tools see them.
 
+# valgrind runs Linux programs alone, and Cygwin's are Windows programs.
+# bats file_tags=cygwin-shell-lacks
+
 load helpers
 
 setup() {

@@ -90,23 +90,76 @@ run_into() {
 	read_exactly err "$BATS_TEST_TMPDIR/err"
 }
 
-# fails_into SINK SIGPIPE STATUS TEXT [ORDER]: exit STATUS, and stderr the
-# diagnostic with TEXT as its reason, or empty where TEXT is -.
+# What each sink gives, where it holds: the status, and what stderr holds
+# after "hello-thread: write error: ", each runtime's own words (- for an
+# empty stderr); or "none: WHY" where this setting has no such sink, as
+# measured. msvcrt shows a failure only in the error flag, on any stream.
+# Windows has no SIGPIPE: under msvcrt a broken pipe is a write error like
+# any other, and wine gives EINVAL for it and for a hung-up terminal.
+# Across wine, a Linux pipe with no reader gives Cygwin ECOMM, and a
+# hung-up Linux terminal ENOMEDIUM; in Cygwin's own shell its own pipes
+# behave as POSIX says.
+full=(
+	"* | 1 | No space left on device"
+)
+closed=(
+	"* | 1 | Bad file descriptor"
+)
+hungup=(
+	"glibc@*       | 1 | Input/output error"
+	"musl@*        | 1 | I/O error"
+	"msvcrt@*      | 1 | Invalid argument"
+	"cygwin@Linux  | 1 | No medium found"
+	"cygwin@CYGWIN | none: under wine a write to a pseudo-terminal whose master is closed blocks for ever"
+)
+readerless=(
+	"glibc@* musl@* cygwin@CYGWIN | 141 | -"
+	"msvcrt@*                     | 1   | Invalid argument"
+	"cygwin@Linux                 | 1   | Communication error on send"
+)
+readerless_ignoring=(
+	"glibc@* musl@* cygwin@CYGWIN | 1 | Broken pipe"
+	"cygwin@Linux                 | 1 | Communication error on send"
+	"msvcrt@*                     | none: Windows has no SIGPIPE to ignore"
+)
+# wine's console host, not the program, writes to a Linux terminal.
+conhost="across wine, wine's conhost.exe writes to a Linux terminal, not the program: its write fails with EIO and the program's succeeds (exit 0, nothing on the terminal)"
+tostop=(
+	"glibc@* cygwin@CYGWIN     | 1 | Input/output error"
+	"musl@*                    | 1 | I/O error"
+	"msvcrt@Linux cygwin@Linux | none: $conhost"
+)
+tostop_clear=(
+	"glibc@* musl@*            | 0 | -"
+	"msvcrt@Linux cygwin@Linux | none: $conhost"
+	"cygwin@CYGWIN             | none: a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s (measured under wine, with a program that writes once)"
+)
+
+# expected TABLE: sets want_status and want_err from the one row of TABLE
+# that holds here, or skips with the row's reason where it says none.
+expected() {
+	local row text
+	row_here "$1"
+	IFS='|' read -r want_status text <<<"$row"
+	want_err="hello-thread: write error: $text$NL"
+	[[ $text != - ]] || want_err=""
+}
+
+# fails_into TABLE SINK SIGPIPE [ORDER]: the status and stderr that TABLE
+# gives here.
 fails_into() {
-	local want
-	run_into "$1" "$2" "${5:-}"
-	want="hello-thread: write error: $4$NL"
-	[[ $4 != - ]] || want=""
-	[[ $status -eq $3 && $err == "$want" ]] || {
+	expected "$1"
+	run_into "$2" "$3" "${4:-}"
+	[[ $status -eq $want_status && $err == "$want_err" ]] || {
 		printf 'status: %s\nstderr: %q\n' "$status" "$err" >&2
-		fail "expected exit $3 and stderr $(printf %q "$want")"
+		fail "expected exit $want_status and stderr $(printf %q "$want_err")"
 	}
 }
 
-# refused_by_tty TEXT [ORDER]: into the terminal that refuses, the
-# diagnostic with TEXT, exit 1, and nothing on the terminal.
+# refused_by_tty [ORDER]: into the terminal that refuses, the diagnostic
+# that the table gives here, and nothing on the terminal.
 refused_by_tty() {
-	fails_into into_tostop default 1 "$1" "${2:-}"
+	fails_into tostop into_tostop default "${1:-}"
 	[[ ! -s $BATS_TEST_TMPDIR/tty ]] ||
 		fail "the terminal got: $(od -c "$BATS_TEST_TMPDIR/tty")"
 }
@@ -115,74 +168,45 @@ refused_by_tty() {
 # greeting, and the program exits 0.
 taken_by_tty() {
 	local tty
+	expected tostop_clear
 	run_into into_background default "${1:-}"
 	read_exactly tty "$BATS_TEST_TMPDIR/tty"
-	[[ $status -eq 0 && -z $err && $tty =~ $GREETING ]] || {
+	[[ $status -eq $want_status && $err == "$want_err" && $tty =~ $GREETING ]] || {
 		printf 'status: %s\nstderr: %q\nterminal: %q\n' "$status" "$err" "$tty" >&2
-		fail "expected the greeting on the terminal and exit 0"
+		fail "expected the greeting on the terminal and exit $want_status"
 	}
 }
 
-# wine's console host, not the program, writes to a Linux terminal.
-conhost="across wine, wine's conhost.exe writes to a Linux terminal, not the program: its write fails with EIO and the program's succeeds (exit 0, nothing on the terminal)"
+# Each sink in every order: free, and forced either way.
+@test "into a full device: exit 1 and this runtime's words for ENOSPC" { fails_into full into_full default; }
+@test "into a closed stdout: exit 1 and this runtime's words for EBADF" { fails_into closed into_closed default; }
+# bats test_tags=cygwin-shell-lacks
+@test "into a hung-up terminal: exit 1 and this runtime's words for it" { fails_into hungup into_hungup default; }
+@test "into a pipe with no reader: death by SIGPIPE and no diagnostic, or exit 1 and this runtime's words" { fails_into readerless into_readerless default; }
+@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and this runtime's words for it" { fails_into readerless_ignoring into_readerless ignore; }
+@test "into a terminal that refuses a background write: exit 1 and this runtime's words for EIO, nothing on it" { refused_by_tty; }
+# bats test_tags=cygwin-shell-lacks
+@test "into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty; }
 
-# The cases, each in every order: free, and forced either way. What
-# stderr holds after "hello-thread: write error: " is each runtime's own
-# word (- for an empty stderr). msvcrt shows a failure only in the error
-# flag, on any stream. Windows has no SIGPIPE: under msvcrt a broken pipe
-# is a write error like any other, and wine gives EINVAL for it and for a
-# hung-up terminal. Across wine, a Linux pipe with no reader gives Cygwin
-# ECOMM, and a hung-up Linux terminal ENOMEDIUM; in Cygwin's own shell its
-# own pipes behave as POSIX says. Where a platform has no such sink, as
-# measured, its case is a skip that says what was seen there.
-@test "into a full device: exit 1 and 'No space left on device'" { fails_into into_full default 1 'No space left on device'; }
-@test "into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into into_closed default 1 'Bad file descriptor'; }
-@test "into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { only_on 'glibc@*'; fails_into into_hungup default 1 'Input/output error'; }
-@test "into a hung-up terminal, musl: exit 1 and 'I/O error'" { only_on 'musl@*'; fails_into into_hungup default 1 'I/O error'; }
-@test "into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_hungup default 1 'Invalid argument'; }
-@test "into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { only_on 'cygwin@Linux'; fails_into into_hungup default 1 'No medium found'; }
-@test "into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_readerless default 1 'Invalid argument'; }
-@test "into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless default 1 'Communication error on send'; }
-@test "into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless ignore 1 'Communication error on send'; }
-@test "into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless ignore 1 'Broken pipe'; }
-@test "into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless default 141 -; }
-@test "into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { only_on 'glibc@*' 'cygwin@CYGWIN'; refused_by_tty 'Input/output error'; }
-@test "into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { only_on 'musl@*'; refused_by_tty 'I/O error'; }
-@test "into the same terminal, TOSTOP clear: the greeting and exit 0" { only_on 'glibc@*' 'musl@*'; taken_by_tty; }
-@test "into a hung-up terminal, Cygwin's shell: none to be had" { only_on 'cygwin@CYGWIN'; skip "under wine a write to a pseudo-terminal whose master is closed blocks for ever"; }
-@test "into a terminal that refuses a background write, across wine: none to be had" { only_on 'msvcrt@Linux' 'cygwin@Linux'; skip "$conhost"; }
-@test "into the same terminal, TOSTOP clear, across wine: none to be had" { only_on 'msvcrt@Linux' 'cygwin@Linux'; skip "$conhost"; }
-@test "into the same terminal, TOSTOP clear, Cygwin's shell: none to be had" { only_on 'cygwin@CYGWIN'; skip "a background write to a pseudo-terminal with TOSTOP clear did not end in 30 s (measured under wine, with a program that writes once)"; }
+@test "worker last, into a full device: exit 1 and this runtime's words for ENOSPC" { fails_into full into_full default worker-last; }
+@test "worker last, into a closed stdout: exit 1 and this runtime's words for EBADF" { fails_into closed into_closed default worker-last; }
+# bats test_tags=cygwin-shell-lacks
+@test "worker last, into a hung-up terminal: exit 1 and this runtime's words for it" { fails_into hungup into_hungup default worker-last; }
+@test "worker last, into a pipe with no reader: death by SIGPIPE and no diagnostic, or exit 1 and this runtime's words" { fails_into readerless into_readerless default worker-last; }
+@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and this runtime's words for it" { fails_into readerless_ignoring into_readerless ignore worker-last; }
+@test "worker last, into a terminal that refuses a background write: exit 1 and this runtime's words for EIO, nothing on it" { refused_by_tty worker-last; }
+# bats test_tags=cygwin-shell-lacks
+@test "worker last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty worker-last; }
 
-@test "worker last, into a full device: exit 1 and 'No space left on device'" { fails_into into_full default 1 'No space left on device' worker-last; }
-@test "worker last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into into_closed default 1 'Bad file descriptor' worker-last; }
-@test "worker last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { only_on 'glibc@*'; fails_into into_hungup default 1 'Input/output error' worker-last; }
-@test "worker last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { only_on 'musl@*'; fails_into into_hungup default 1 'I/O error' worker-last; }
-@test "worker last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_hungup default 1 'Invalid argument' worker-last; }
-@test "worker last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { only_on 'cygwin@Linux'; fails_into into_hungup default 1 'No medium found' worker-last; }
-@test "worker last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_readerless default 1 'Invalid argument' worker-last; }
-@test "worker last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless default 1 'Communication error on send' worker-last; }
-@test "worker last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless ignore 1 'Communication error on send' worker-last; }
-@test "worker last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless ignore 1 'Broken pipe' worker-last; }
-@test "worker last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless default 141 - worker-last; }
-@test "worker last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { only_on 'glibc@*' 'cygwin@CYGWIN'; refused_by_tty 'Input/output error' worker-last; }
-@test "worker last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { only_on 'musl@*'; refused_by_tty 'I/O error' worker-last; }
-@test "worker last, into the same terminal, TOSTOP clear: the greeting and exit 0" { only_on 'glibc@*' 'musl@*'; taken_by_tty worker-last; }
-
-@test "main last, into a full device: exit 1 and 'No space left on device'" { fails_into into_full default 1 'No space left on device' main-last; }
-@test "main last, into a closed stdout: exit 1 and 'Bad file descriptor'" { fails_into into_closed default 1 'Bad file descriptor' main-last; }
-@test "main last, into a hung-up terminal, glibc: exit 1 and 'Input/output error'" { only_on 'glibc@*'; fails_into into_hungup default 1 'Input/output error' main-last; }
-@test "main last, into a hung-up terminal, musl: exit 1 and 'I/O error'" { only_on 'musl@*'; fails_into into_hungup default 1 'I/O error' main-last; }
-@test "main last, into a hung-up terminal, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_hungup default 1 'Invalid argument' main-last; }
-@test "main last, into a hung-up terminal, Cygwin across wine: exit 1 and 'No medium found'" { only_on 'cygwin@Linux'; fails_into into_hungup default 1 'No medium found' main-last; }
-@test "main last, into a pipe with no reader, msvcrt: exit 1 and 'Invalid argument'" { only_on 'msvcrt@*'; fails_into into_readerless default 1 'Invalid argument' main-last; }
-@test "main last, into a pipe with no reader, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless default 1 'Communication error on send' main-last; }
-@test "main last, into a pipe with no reader, SIGPIPE ignored, Cygwin across wine: exit 1 and 'Communication error on send'" { only_on 'cygwin@Linux'; fails_into into_readerless ignore 1 'Communication error on send' main-last; }
-@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and 'Broken pipe'" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless ignore 1 'Broken pipe' main-last; }
-@test "main last, into a pipe with no reader: death by SIGPIPE, 141, and no diagnostic" { only_on 'glibc@*' 'musl@*' 'cygwin@CYGWIN'; fails_into into_readerless default 141 - main-last; }
-@test "main last, into a terminal that refuses a background write: exit 1 and 'Input/output error', nothing on it" { only_on 'glibc@*' 'cygwin@CYGWIN'; refused_by_tty 'Input/output error' main-last; }
-@test "main last, into a terminal that refuses a background write, musl: exit 1 and 'I/O error', nothing on it" { only_on 'musl@*'; refused_by_tty 'I/O error' main-last; }
-@test "main last, into the same terminal, TOSTOP clear: the greeting and exit 0" { only_on 'glibc@*' 'musl@*'; taken_by_tty main-last; }
+@test "main last, into a full device: exit 1 and this runtime's words for ENOSPC" { fails_into full into_full default main-last; }
+@test "main last, into a closed stdout: exit 1 and this runtime's words for EBADF" { fails_into closed into_closed default main-last; }
+# bats test_tags=cygwin-shell-lacks
+@test "main last, into a hung-up terminal: exit 1 and this runtime's words for it" { fails_into hungup into_hungup default main-last; }
+@test "main last, into a pipe with no reader: death by SIGPIPE and no diagnostic, or exit 1 and this runtime's words" { fails_into readerless into_readerless default main-last; }
+@test "main last, into a pipe with no reader, SIGPIPE ignored: exit 1 and this runtime's words for it" { fails_into readerless_ignoring into_readerless ignore main-last; }
+@test "main last, into a terminal that refuses a background write: exit 1 and this runtime's words for EIO, nothing on it" { refused_by_tty main-last; }
+# bats test_tags=cygwin-shell-lacks
+@test "main last, into the same terminal, TOSTOP clear: the greeting and exit 0" { taken_by_tty main-last; }
 
 @test "a refused creation with stdout full still exits 255" {
 	needs_steering
