@@ -72,10 +72,10 @@ holder() {
 }
 
 @test "the .rpm carries the program, its gzipped manual page and its licence" {
+	make_package RPM
 	needs rpm
 	needs rpm2cpio
 	needs cpio
-	make_package RPM
 	rpm=$made
 	assert_equal "$rpm" "hello-thread-$VERSION-1.$(uname -m).rpm"
 
@@ -131,13 +131,13 @@ holder() {
 # of its own and unpacks it into root/; sets program to the program
 # there.
 unpacked() {
+	mkdir "$1" root
+	cd "$1"
+	make_package "$1"
 	if [[ $1 == RPM ]]; then
 		needs rpm2cpio
 		needs cpio
 	fi
-	mkdir "$1" root
-	cd "$1"
-	make_package "$1"
 	cd ..
 	made=$1/$made
 	case $1 in
