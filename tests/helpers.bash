@@ -366,16 +366,46 @@ assert_same_packages() {
 }
 
 # source_copy DIR: in the current folder, the source as it is now, without
-# any build tree: the files git tracks or would, or everything but the
-# build folders outside git.
+# any build tree: the files git tracks or would, or everything outside git
+# but the build folders .gitignore names; and of those, none in this
+# build's own tree or in any folder that holds a CMakeCache.txt, whatever
+# their names.
 source_copy() {
-	local to=$PWD/$1
+	local to=$PWD/$1 tree=${BINARY_DIR#"$SOURCE_DIR"/}
 	mkdir "$to"
 	if git -C "$SOURCE_DIR" rev-parse --show-toplevel >/dev/null 2>&1; then
-		git -C "$SOURCE_DIR" ls-files -z --cached --others --exclude-standard | (cd "$SOURCE_DIR" && xargs -0 cp --parents -t "$to")
+		git -C "$SOURCE_DIR" ls-files -z --cached --others --exclude-standard |
+			not_built | (cd "$SOURCE_DIR" && xargs -0 -r cp --parents -t "$to")
 	else
-		tar -C "$SOURCE_DIR" --exclude='./build*' -cf - . | tar -C "$to" -xf -
+		tar -C "$SOURCE_DIR" --exclude='./build*' --exclude="./$tree" \
+			--exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$to" -xf -
 	fi
+}
+
+# not_built: of the NUL-ended paths in SOURCE_DIR it reads, those in no
+# build tree.
+not_built() {
+	local path
+	local -A built=()
+	while IFS= read -r -d '' path; do
+		[[ $path != */* ]] || ! in_build "${path%/*}" || continue
+		printf '%s\0' "$path"
+	done
+}
+
+# in_build DIR: the folder DIR in SOURCE_DIR is a build tree, or in one;
+# the answers are kept in not_built's built, each folder looked at once.
+in_build() {
+	local parent=.
+	[[ $1 != */* ]] || parent=${1%/*}
+	if [[ -z ${built[$1]:-} ]]; then
+		built[$1]=0
+		if { [[ $parent != . ]] && in_build "$parent"; } ||
+			[[ -f $SOURCE_DIR/$1/CMakeCache.txt || $SOURCE_DIR/$1 -ef $BINARY_DIR ]]; then
+			built[$1]=1
+		fi
+	fi
+	((built[$1]))
 }
 
 # toolchain_args: sets toolchain to what cmake takes to configure with
