@@ -61,7 +61,10 @@ hello() {
 # pipe closed, or the server is just then going away. Where stderr holds
 # nothing but such lines, they are wine's and are dropped, and a run that
 # failed is made again; whatever it wrote stays where it went, so a retry
-# can turn a test red but never green.
+# can turn a test red but never green. A run under wine that has not
+# ended after WINE_PATIENCE seconds has hung, in wine or in the program,
+# and is ended; --foreground keeps it in the caller's process group.
+WINE_PATIENCE=60
 wine_said() {
 	local line pattern patterns=(
 		'^err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018$'
@@ -82,10 +85,12 @@ start() {
 		"${EMULATOR[@]}" "$@"
 		return
 	fi
-	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try
+	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try begun
 	for try in 1 2 3; do
-		status=0
-		"${EMULATOR[@]}" "$@" 2>"$err" || status=$?
+		status=0 begun=$SECONDS
+		timeout --foreground -k 5 "$WINE_PATIENCE" "${EMULATOR[@]}" "$@" 2>"$err" || status=$?
+		((SECONDS - begun < WINE_PATIENCE)) ||
+			echo "start: $1 was ended after $WINE_PATIENCE s under wine, status $status" >>"$err"
 		wine_said "$err" || break
 		echo "# wine, not the program, exit $status: $(head -n1 "$err")" >&3
 		: >"$err"
