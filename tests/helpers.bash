@@ -62,7 +62,10 @@ hello() {
 # pipe closed, or the server is just then going away. Where stderr holds
 # nothing but such lines, they are wine's and are dropped, and a run that
 # failed is made again; whatever it wrote stays where it went, so a retry
-# can turn a test red but never green.
+# can turn a test red but never green. A run under wine that has not
+# ended after WINE_PATIENCE seconds has hung, in wine or in the program,
+# and is ended; --foreground keeps it in the caller's process group.
+WINE_PATIENCE=60
 wine_said() {
 	local line pattern patterns=(
 		'^err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018$'
@@ -83,10 +86,12 @@ start() {
 		"${EMULATOR[@]}" "$@"
 		return
 	fi
-	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try
+	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try begun
 	for try in 1 2 3; do
-		status=0
-		"${EMULATOR[@]}" "$@" 2>"$err" || status=$?
+		status=0 begun=$SECONDS
+		timeout --foreground -k 5 "$WINE_PATIENCE" "${EMULATOR[@]}" "$@" 2>"$err" || status=$?
+		((SECONDS - begun < WINE_PATIENCE)) ||
+			echo "start: $1 was ended after $WINE_PATIENCE s under wine, status $status" >>"$err"
 		wine_said "$err" || break
 		echo "# wine, not the program, exit $status: $(head -n1 "$err")" >&3
 		: >"$err"
@@ -422,16 +427,46 @@ assert_same_packages() {
 }
 
 # source_copy DIR: in the current folder, the source as it is now, without
-# any build tree: the files git tracks or would, or everything but the
-# build folders outside git.
+# any build tree: the files git tracks or would, or everything outside git
+# but the build folders .gitignore names; and of those, none in this
+# build's own tree or in any folder that holds a CMakeCache.txt, whatever
+# their names.
 source_copy() {
-	local to=$PWD/$1
+	local to=$PWD/$1 tree=${BINARY_DIR#"$SOURCE_DIR"/}
 	mkdir "$to"
 	if git -C "$SOURCE_DIR" rev-parse --show-toplevel >/dev/null 2>&1; then
-		git -C "$SOURCE_DIR" ls-files -z --cached --others --exclude-standard | (cd "$SOURCE_DIR" && xargs -0 cp --parents -t "$to")
+		git -C "$SOURCE_DIR" ls-files -z --cached --others --exclude-standard |
+			not_built | (cd "$SOURCE_DIR" && xargs -0 -r cp --parents -t "$to")
 	else
-		tar -C "$SOURCE_DIR" --exclude='./build*' -cf - . | tar -C "$to" -xf -
+		tar -C "$SOURCE_DIR" --exclude='./build*' --exclude="./$tree" \
+			--exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$to" -xf -
 	fi
+}
+
+# not_built: of the NUL-ended paths in SOURCE_DIR it reads, those in no
+# build tree.
+not_built() {
+	local path
+	local -A built=()
+	while IFS= read -r -d '' path; do
+		[[ $path != */* ]] || ! in_build "${path%/*}" || continue
+		printf '%s\0' "$path"
+	done
+}
+
+# in_build DIR: the folder DIR in SOURCE_DIR is a build tree, or in one;
+# the answers are kept in not_built's built, each folder looked at once.
+in_build() {
+	local parent=.
+	[[ $1 != */* ]] || parent=${1%/*}
+	if [[ -z ${built[$1]:-} ]]; then
+		built[$1]=0
+		if { [[ $parent != . ]] && in_build "$parent"; } ||
+			[[ -f $SOURCE_DIR/$1/CMakeCache.txt || $SOURCE_DIR/$1 -ef $BINARY_DIR ]]; then
+			built[$1]=1
+		fi
+	fi
+	((built[$1]))
 }
 
 # toolchain_args: sets toolchain to what cmake takes to configure with

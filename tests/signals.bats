@@ -10,6 +10,21 @@ setup() {
 	[[ $RUNS_UNDER != wine ]] ||
 		skip "a Linux signal reaches wine, not the Windows program's runtime"
 	needs_steering
+	pid= reader=
+}
+
+# The held program and the pipe's reader end with the case, however it
+# ends: left to run, they would hold bats and ctest after a failure.
+teardown() {
+	stop "$pid"
+	stop "$reader"
+}
+
+# stop PID: the process PID, if any, killed and waited for.
+stop() {
+	[[ -n $1 ]] || return 0
+	kill -s KILL "$1" 2>/dev/null || true
+	wait "$1" 2>/dev/null || true
 }
 
 # How the pipe is filled, where: until a writer blocks, which is then
@@ -27,14 +42,18 @@ fills=(
 # the worker has started. The pipe's reader drains it into drained once
 # drain is called.
 held() {
-	local pipe go=$BATS_TEST_TMPDIR/go
+	local pipe go=$BATS_TEST_TMPDIR/go shell=$BASHPID
 	rm -f "$go"
 	: >"$STEER_LOG"
-	exec {pipe}> >(
-		exec 3>&-
-		while [[ ! -e $go ]]; do sleep 0.05; done
-		cat >"$BATS_TEST_TMPDIR/drained"
-	)
+	# The reader is a bash of its own: a subshell of this one would keep
+	# bats' output open through the copies bash keeps of it. It waits
+	# only as long as this case's shell lives.
+	exec {pipe}> >(exec "$BASH" -c '
+		while [[ ! -e $1 ]]; do
+			kill -0 "$3" 2>/dev/null || exit
+			sleep 0.05
+		done
+		exec cat >"$2"' reader "$go" "$BATS_TEST_TMPDIR/drained" "$shell" 3>&- 4>&-)
 	reader=$!
 	# Newlines only, so that a write cut short leaves whole lines.
 	rows_here fills
@@ -46,10 +65,17 @@ held() {
 	fi
 	steered_command
 	HT_HOOK_ORDER=worker-last env --default-signal=INT,TERM \
-		"${EMULATOR[@]}" "${cmd[@]}" >&$pipe 2>"$BATS_TEST_TMPDIR/err" 3>&- &
+		"${EMULATOR[@]}" "${cmd[@]}" >&$pipe 2>"$BATS_TEST_TMPDIR/err" 3>&- {pipe}>&- &
 	pid=$!
 	exec {pipe}>&-
-	within 20 grep -qxF 'worker started after the main thread ended' "$STEER_LOG" || true
+	# Its start may take seconds under an emulator; once it has created
+	# its worker, the main thread has only to end itself.
+	within 20 logged_or_ended '^created ' || true
+	within 5 logged_or_ended '^worker started after the main thread ended$' || true
+	if ! grep -qxF 'worker started after the main thread ended' "$STEER_LOG" && ended; then
+		reap
+		fail "it ended, status $status, before its worker started; log: $(cat "$STEER_LOG"); stderr: $(cat "$BATS_TEST_TMPDIR/err")"
+	fi
 	assert_logged 'worker started after the main thread ended'
 	# Time to reach its write, where it stays: the pipe holds no more.
 	sleep 0.5
@@ -60,27 +86,42 @@ held() {
 }
 
 # drain: the reader reads the pipe to its end, into the file drained;
-# sets status to the program's.
+# sets status to the program's, which must end within 10 s.
 drain() {
 	touch "$BATS_TEST_TMPDIR/go"
+	within 10 ended || fail "it did not end within 10 s of its pipe being drained"
+	reap
+	wait "$reader" || true
+	reader=
+}
+
+# reap: sets status to the ended program's.
+reap() {
 	status=0
 	wait "$pid" || status=$?
-	wait "$reader" || true
+	pid=
 }
 
 # within SECONDS CMD...: CMD succeeds within SECONDS, tried every 50 ms.
+# The clock, not a count of tries: in Cygwin's shell each try takes a
+# good part of a second.
 within() {
-	local i
-	for ((i = 0; i < $1 * 20; i++)); do
-		"${@:2}" && return 0
+	local end=$((SECONDS + $1))
+	until "${@:2}"; do
+		((SECONDS < end)) || return 1
 		sleep 0.05
 	done
-	return 1
 }
 
 # ended: the program has ended.
 ended() {
 	! kill -0 "$pid" 2>/dev/null
+}
+
+# logged_or_ended PATTERN: the steering library has logged a line that
+# PATTERN matches, or the program has ended.
+logged_or_ended() {
+	grep -qE "$1" "$STEER_LOG" || ended
 }
 
 # ended_by SIGNAL: SIGNAL ends the held program at once, by that signal,

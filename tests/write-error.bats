@@ -16,17 +16,19 @@ into_closed() {
 }
 
 # A terminal whose other side has hung up before the program starts: the
-# master end is closed once the slave is open here.
+# master end is closed once the slave is open here. python holds it until
+# its input ends, at the latest with this case's shell; it is exec'd, so
+# that it holds none of bats' output, as a subshell would.
 into_hungup() {
 	local tty path status=0 from to pid
 	needs /usr/bin/python3
-	coproc PTY { /usr/bin/python3 -c 'import os, sys
+	coproc PTY { exec /usr/bin/python3 -c 'import os, sys
 master, slave = os.openpty()
 print(os.ttyname(slave), flush=True)
-sys.stdin.read()'; }
+sys.stdin.read()' 3>&-; }
 	# bash unsets these once the coprocess has ended
 	from=${PTY[0]} to=${PTY[1]} pid=$PTY_PID
-	read -r path <&"$from"
+	read -r -t 10 path <&"$from" || fail "python opened no terminal within 10 s"
 	exec {tty}>"$path"
 	exec {to}>&- # python reads to the end of its input, and exits
 	wait "$pid" || true
