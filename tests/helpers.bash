@@ -62,7 +62,10 @@ hello() {
 # pipe closed, or the server is just then going away. Where stderr holds
 # nothing but such lines, they are wine's and are dropped, and a run that
 # failed is made again; whatever it wrote stays where it went, so a retry
-# can turn a test red but never green. A run under wine that has not
+# can turn a test red but never green. to_file and to_pipe, which can
+# give a run a sink of its own, make the whole run again instead, into a
+# fresh sink (tries=1 here): a greeting written before wine failed is
+# then not taken for a second one. A run under wine that has not
 # ended after WINE_PATIENCE seconds has hung, in wine or in the program,
 # and is ended; --foreground keeps it in the caller's process group.
 WINE_PATIENCE=60
@@ -87,13 +90,14 @@ start() {
 		return
 	fi
 	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try begun
-	for try in 1 2 3; do
+	for ((try = 1; try <= ${tries:-3}; try++)); do
 		status=0 begun=$SECONDS
 		timeout --foreground -k 5 "$WINE_PATIENCE" "${EMULATOR[@]}" "$@" 2>"$err" || status=$?
 		((SECONDS - begun < WINE_PATIENCE)) ||
 			echo "start: $1 was ended after $WINE_PATIENCE s under wine, status $status" >>"$err"
 		wine_said "$err" || break
 		echo "# wine, not the program, exit $status: $(head -n1 "$err")" >&3
+		((try < ${tries:-3})) || break
 		: >"$err"
 		((status != 0)) || break
 	done
@@ -195,15 +199,29 @@ needs_real_limits() {
 # to_file|to_pipe CMD...: runs CMD with stdout into a file or a pipe and
 # stderr into a file; sets status, out and err to exactly what was written.
 to_file() {
-	status=0
-	"$@" >"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err" || status=$?
+	local tries=1 try
+	for try in 1 2 3; do
+		status=0
+		"$@" >"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err" || status=$?
+		wine_failed || break
+	done
 	collect
 }
 
 to_pipe() {
-	"$@" 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
-	status=${PIPESTATUS[0]}
+	local tries=1 try
+	for try in 1 2 3; do
+		"$@" 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
+		status=${PIPESTATUS[0]}
+		wine_failed || break
+	done
 	collect
+}
+
+# wine_failed: the run just made failed in wine, not in the program, as
+# start judges it.
+wine_failed() {
+	[[ $RUNS_UNDER == wine ]] && ((status != 0)) && wine_said "$BATS_TEST_TMPDIR/err"
 }
 
 collect() {
