@@ -61,13 +61,15 @@ hello() {
 # with 1 having run nothing; or a thread's call to wine's server finds its
 # pipe closed, or the server is just then going away. Where stderr holds
 # nothing but such lines, they are wine's and are dropped, and a run that
-# failed is made again; whatever it wrote stays where it went, so a retry
-# can turn a test red but never green. to_file and to_pipe, which can
-# give a run a sink of its own, make the whole run again instead, into a
-# fresh sink (tries=1 here): a greeting written before wine failed is
-# then not taken for a second one. A run under wine that has not
-# ended after WINE_PATIENCE seconds has hung, in wine or in the program,
-# and is ended; --foreground keeps it in the caller's process group.
+# failed is made again, WINE_TRIES times at most; whatever it wrote stays
+# where it went, so a retry can turn a test red but never green. to_file
+# and to_pipe, which give a run a sink of their own, make the whole run
+# again instead, into a fresh sink, and start runs once for them
+# (tries=1): a greeting written before wine failed is then not taken for
+# a second one. A run under wine that has not ended after WINE_PATIENCE
+# seconds has hung, in wine or in the program, and is ended;
+# --foreground keeps it in the caller's process group.
+WINE_TRIES=3
 WINE_PATIENCE=60
 wine_said() {
 	local line pattern patterns=(
@@ -90,16 +92,17 @@ start() {
 		return
 	fi
 	local err=$BATS_TEST_TMPDIR/wine.$BASHPID status try begun
-	for ((try = 1; try <= ${tries:-3}; try++)); do
+	for ((try = 1; try <= ${tries:-$WINE_TRIES}; try++)); do
 		status=0 begun=$SECONDS
 		timeout --foreground -k 5 "$WINE_PATIENCE" "${EMULATOR[@]}" "$@" 2>"$err" || status=$?
 		((SECONDS - begun < WINE_PATIENCE)) ||
 			echo "start: $1 was ended after $WINE_PATIENCE s under wine, status $status" >>"$err"
 		wine_said "$err" || break
 		echo "# wine, not the program, exit $status: $(head -n1 "$err")" >&3
-		((try < ${tries:-3})) || break
+		((status != 0)) || { : >"$err"; break; }
+		# The last try's lines stay, for the caller to judge.
+		((try < ${tries:-$WINE_TRIES})) || break
 		: >"$err"
-		((status != 0)) || break
 	done
 	[[ ! -s $err ]] || cat "$err" >&2
 	return "$status"
@@ -199,23 +202,39 @@ needs_real_limits() {
 # to_file|to_pipe CMD...: runs CMD with stdout into a file or a pipe and
 # stderr into a file; sets status, out and err to exactly what was written.
 to_file() {
-	local tries=1 try
-	for try in 1 2 3; do
-		status=0
-		"$@" >"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err" || status=$?
-		wine_failed || break
-	done
-	collect
+	rerun into_file "$@"
 }
 
 to_pipe() {
-	local tries=1 try
-	for try in 1 2 3; do
-		"$@" 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
-		status=${PIPESTATUS[0]}
+	rerun into_pipe "$@"
+}
+
+into_file() {
+	status=0
+	"$@" >"$BATS_TEST_TMPDIR/out" 2>"$BATS_TEST_TMPDIR/err" || status=$?
+}
+
+into_pipe() {
+	"$@" 2>"$BATS_TEST_TMPDIR/err" | cat >"$BATS_TEST_TMPDIR/out"
+	status=${PIPESTATUS[0]}
+}
+
+# rerun SINK CMD...: SINK runs CMD, again where wine failed it, and then
+# collects. What a run that wine failed wrote is judged too: nothing, or
+# what the judged run wrote.
+rerun() {
+	local tries=1 try wrote=() each
+	for ((try = 1; try <= WINE_TRIES; try++)); do
+		"$@"
 		wine_failed || break
+		read_exactly each "$BATS_TEST_TMPDIR/out"
+		wrote+=("$each")
 	done
 	collect
+	for each in "${wrote[@]}"; do
+		[[ -z $each || $each == "$out" ]] ||
+			fail "a run that wine failed wrote $(printf %q "$each"), the run judged $(printf %q "$out")"
+	done
 }
 
 # wine_failed: the run just made failed in wine, not in the program, as
