@@ -221,7 +221,8 @@ into_pipe() {
 
 # rerun SINK CMD...: SINK runs CMD, again where wine failed it, and then
 # collects. What a run that wine failed wrote is judged too: nothing, or
-# what the judged run wrote.
+# what the judged run wrote. The steering library's log, where there is
+# one, is the judged run's alone.
 rerun() {
 	local tries=1 try wrote=() each
 	for ((try = 1; try <= WINE_TRIES; try++)); do
@@ -229,6 +230,7 @@ rerun() {
 		wine_failed || break
 		read_exactly each "$BATS_TEST_TMPDIR/out"
 		wrote+=("$each")
+		((try == WINE_TRIES)) || [[ -z ${STEER_LOG:-} ]] || : >"$STEER_LOG"
 	done
 	collect
 	for each in "${wrote[@]}"; do
