@@ -60,8 +60,9 @@ limited() {
 }
 
 # What cmd.exe's %ERRORLEVEL% holds after a refusal, as measured under
-# wine, from Linux and from Cygwin's shell: MinGW-w64's runtime hands Windows main's -1 as it is; Cygwin ends
-# the process with the status a POSIX parent sees.
+# wine, from Linux and from Cygwin's shell: MinGW-w64's runtime hands
+# Windows main's -1 as it is; Cygwin ends the process with the status a
+# POSIX parent sees.
 errorlevels=(
 	"msvcrt@* | -1"
 	"cygwin@* | 255"
@@ -72,9 +73,9 @@ errorlevels=(
 cmd_sees_refusal() {
 	needs_cmd
 	needs_steering
-	rows_here errorlevels
-	[[ ${#rows[@]} -eq 1 ]] || fail "no one status measured for $RUNTIME: ${rows[*]}"
-	local want=${rows[0]}
+	local row
+	row_here errorlevels
+	local want=$row
 	# cmd expands %ERRORLEVEL% as it reads the line, before the program has
 	# run, as Windows does and wine 10 does (wine 8 expanded it late):
 	# !ERRORLEVEL!, under delayed expansion, is read when its echo runs.
