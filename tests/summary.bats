@@ -13,15 +13,21 @@ setup() {
 }
 
 # ran NAME=STATUS[=SAID]...: ctest's JUnit of a run of the tests NAME,
-# each with its status (run, fail or notrun) and what it printed.
+# each with its status (run, fail, notrun for a skip, or unrun where a
+# fixture it needs failed) and what it printed.
 ran() {
-	local test name rest
+	local test name rest status skipped
 	{
 		echo '<?xml version="1.0" encoding="UTF-8"?>'
 		echo "<testsuite name=\"(empty)\" tests=\"$#\">"
 		for test in "$@"; do
 			name=${test%%=*} rest=${test#*=}
-			echo "<testcase name=\"$name\" classname=\"$name\" status=\"${rest%%=*}\">"
+			status=${rest%%=*} skipped=
+			case $status in
+			notrun) skipped='<skipped message="SKIP_RETURN_CODE=77"/>' ;;
+			unrun) status=notrun skipped='<skipped message="Fixture dependency failed"/>' ;;
+			esac
+			echo "<testcase name=\"$name\" classname=\"$name\" status=\"$status\">$skipped"
 			[[ $rest != *=* ]] || echo "<system-out>${rest#*=}</system-out>"
 			echo '</testcase>'
 		done
@@ -116,4 +122,12 @@ summary() {
 		fail "status $status: $output"
 	[[ $output == *'failed: clang-tidy: failed, a check with no cases of its own'* ]] ||
 		fail "the failed check is not named: $output"
+}
+
+@test "a concern that ctest did not run, as its fixture failed, fails the summary" {
+	ran wine-prefix=fail output=unrun='Failed test dependencies: wine-prefix'
+	mkdir "$build/tests/results/output"
+	summary
+	[[ $status -ne 0 && $output == *'failed: output: not run: Failed test dependencies: wine-prefix'* ]] ||
+		fail "status $status: $output"
 }
